@@ -1,0 +1,70 @@
+#include "app/AppDelegate.h"
+
+#include "app/ApplicationAppearance.h"
+#include "config/ConfigStore.h"
+#include "platform/PlatformServices.h"
+#include "platform/Trace.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace orvella {
+
+AppDelegate::AppDelegate(PlatformServices &services, QObject *parent)
+    : QObject(parent)
+    , platform(services)
+{
+    // Construction, in order. Components that are not built yet keep their
+    // place here so that the order stays the one the launch depends on.
+    // 1. WallpaperEngine: one black window per display at once.      [playback]
+    // 2. AppState: loads the configuration through the store.         [settings state]
+    // 3. UpdaterController.                                           [updates]
+    // 4. The menu bar controller and the two observers start empty.
+    // 5. RotationController for the engine (no timer, no groups yet). [rotation]
+}
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    if (launched)
+        return;
+    launched = true;
+
+    const PlaylistConfig config = ConfigStore::shared().load();
+
+    // 1. Application appearance.
+    applyApplicationAppearance(config.appearanceMode);
+
+    // 2. Wallpaper appearance: the engine applies config.wallpaperAppearanceMode. [playback]
+
+    // 3. An unset usage-statistics preference reads as shared.
+    platform.userDefaults->registerDefaults({{QStringLiteral("shareUsageStats"), true}});
+
+    // 4. AuthManager restores the saved session.                      [account]
+    // 5. TelemetryReporter starts.                                    [account]
+    // 6. Rotation starts (first videos appear), then break reminders. [rotation, breaks]
+    // 7. First-launch login-item prompt, at most once per user.       [launch at login]
+    // 8. The tray item and its menu.                                  [menu]
+    // 9. The settings window opener's factory, onShow and onClose.    [settings]
+    // 10. Lock observer: pause all, then the lock screen sync's lock handler; unlock resumes visible. [rotation, sync]
+    // 11. Power observer: sleep pauses all; wake re-attaches players. [rotation]
+
+    trace(QStringLiteral("[AppDelegate] launched"));
+}
+
+void AppDelegate::openURLs(const QList<QUrl> &urls)
+{
+    // Each URL is handed on from its own turn of the event loop, in order, so
+    // that an asynchronous sign-in exchange never blocks the delivery.
+    for (const QUrl &url : urls) {
+        QTimer::singleShot(0, this, [this, url] {
+            if (urlHandler)
+                urlHandler(url);
+            else
+                trace(QStringLiteral("[AppDelegate] no handler for a URL of scheme ") + url.scheme());
+        });
+    }
+}
+
+} // namespace orvella

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QUrl>
+
+#include <functional>
+
+namespace orvella {
+
+struct PlatformServices;
+
+// Owns the long-lived components for the life of the process and wires their
+// callbacks to each other. Holds no behaviour of its own beyond that wiring.
+class AppDelegate : public QObject
+{
+    Q_OBJECT
+public:
+    explicit AppDelegate(PlatformServices &platform, QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    // Runs the launch sequence once.
+    void applicationDidFinishLaunching();
+
+    // URLs the desktop delivered (the orvella scheme), each handed on in order.
+    void openURLs(const QList<QUrl> &urls);
+
+    // Where delivered URLs go until the account component takes them.
+    std::function<void(const QUrl &)> urlHandler;
+
+private:
+    PlatformServices &platform;
+    bool launched = false;
+};
+
+} // namespace orvella

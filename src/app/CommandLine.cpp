@@ -1,0 +1,52 @@
+#include "app/CommandLine.h"
+
+#include <QCoreApplication>
+
+namespace orvella {
+
+CommandLine CommandLine::parse(const QStringList &arguments)
+{
+    CommandLine line;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+            line.showHelp = true;
+        } else if (argument == QLatin1String("--version") || argument == QLatin1String("-v")) {
+            line.showVersion = true;
+        } else if (argument.startsWith(QLatin1Char('-'))) {
+            line.error = QCoreApplication::translate("CommandLine", "Unknown option: %1").arg(argument);
+        } else {
+            // Anything else is a URL from the desktop (the orvella scheme);
+            // what it means is decided by the account code, not here.
+            const QUrl url(argument, QUrl::StrictMode);
+            if (!url.isValid() || url.scheme().isEmpty())
+                line.error = QCoreApplication::translate("CommandLine", "Not a URL: %1").arg(argument);
+            else
+                line.urls.append(url);
+        }
+    }
+    return line;
+}
+
+QString CommandLine::helpText()
+{
+    return QCoreApplication::translate("CommandLine",
+        "Usage: orvella [options] [orvella://URL ...]\n"
+        "\n"
+        "Orvella plays looping videos from ~/LiveWallpapers as the desktop wallpaper.\n"
+        "It runs from the system tray; a second start hands its URLs to the running one.\n"
+        "\n"
+        "Options:\n"
+        "  -h, --help       Show this help and exit.\n"
+        "  -v, --version    Show the version and exit.\n"
+        "\n"
+        "Environment:\n"
+        "  ORVELLA_TRACE=1  Write diagnostic trace lines to standard error.\n");
+}
+
+QString CommandLine::versionText()
+{
+    return QStringLiteral("Orvella %1 (%2)\n").arg(QStringLiteral(ORVELLA_VERSION), QStringLiteral(ORVELLA_BUILD));
+}
+
+} // namespace orvella

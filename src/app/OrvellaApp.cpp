@@ -1,0 +1,103 @@
+#include "app/OrvellaApp.h"
+
+#include "app/AppDelegate.h"
+#include "app/CommandLine.h"
+#include "app/SingleInstance.h"
+#include "platform/PlatformServices.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace orvella {
+namespace {
+
+QStringList argumentList(int argc, char **argv)
+{
+    QStringList list;
+    for (int i = 0; i < argc; ++i)
+        list.append(QString::fromLocal8Bit(argv[i]));
+    return list;
+}
+
+void print(FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fputs(bytes.constData(), stream);
+}
+
+bool displayAvailable()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+QStringList urlStrings(const QList<QUrl> &urls)
+{
+    QStringList list;
+    for (const QUrl &url : urls)
+        list.append(url.toString(QUrl::FullyEncoded));
+    return list;
+}
+
+} // namespace
+
+int OrvellaApp::run(int argc, char **argv, const PlatformFactory &makePlatform)
+{
+    const CommandLine line = CommandLine::parse(argumentList(argc, argv));
+    if (!line.error.isEmpty()) {
+        print(stderr, line.error + QLatin1Char('\n') + CommandLine::helpText());
+        return 2;
+    }
+    if (line.showHelp) {
+        print(stdout, CommandLine::helpText());
+        return 0;
+    }
+    if (line.showVersion) {
+        print(stdout, CommandLine::versionText());
+        return 0;
+    }
+
+    SingleInstance instance;
+    if (!instance.claim()) {
+        // Another Orvella runs: hand it our URLs; no display is needed for that.
+        QCoreApplication app(argc, argv);
+        if (instance.sendToPrimary(urlStrings(line.urls)))
+            return 0;
+        print(stderr, QStringLiteral("Orvella is already running but did not answer.\n"));
+        return 1;
+    }
+
+    if (!displayAvailable()) {
+        print(stderr, QStringLiteral(
+            "Orvella needs a graphical desktop, and no display was found (DISPLAY is not set).\n"
+            "Run it from a desktop session, or see it work without one with the demo: scripts/run --demo\n"));
+        return 3;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Orvella"));
+    QApplication::setOrganizationName(QStringLiteral("halvbrook"));
+    QApplication::setApplicationVersion(QStringLiteral(ORVELLA_VERSION));
+    QApplication::setQuitOnLastWindowClosed(false);
+    QGuiApplication::setDesktopFileName(QStringLiteral("orvella"));
+
+    installPlatform(makePlatform());
+    instance.listen();
+
+    AppDelegate delegate(platform());
+    QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate, [&delegate](const QStringList &args) {
+        QList<QUrl> urls;
+        for (const QString &arg : args)
+            urls.append(QUrl(arg, QUrl::StrictMode));
+        delegate.openURLs(urls);
+    });
+    delegate.applicationDidFinishLaunching();
+    delegate.openURLs(line.urls);
+
+    return app.exec();
+}
+
+} // namespace orvella

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/Clock.h"
+#include "platform/Displays.h"
+#include "platform/Paths.h"
+#include "platform/UserDefaults.h"
+
+#include <memory>
+
+namespace orvella {
+
+// The set of platform services one process runs with. main() installs the
+// production set once; the process-wide instances of the logic read it.
+// Tests build components with their own fakes instead.
+struct PlatformServices
+{
+    std::unique_ptr<Clock> clock;
+    std::unique_ptr<Displays> displays;
+    std::unique_ptr<Paths> paths;
+    std::unique_ptr<UserDefaults> userDefaults;
+};
+
+// Takes ownership for the life of the process.
+void installPlatform(std::unique_ptr<PlatformServices> services);
+bool hasPlatform();
+// Aborts with a message if nothing was installed: a wiring fault, not a user error.
+PlatformServices &platform();
+
+} // namespace orvella

@@ -1,0 +1,22 @@
+#include "fakes/FakePlatform.h"
+
+namespace orvella {
+
+FakePlatform::FakePlatform()
+    : services(std::make_unique<PlatformServices>())
+{
+    auto c = std::make_unique<FakeClock>();
+    auto d = std::make_unique<FakeDisplays>();
+    auto p = std::make_unique<FakePaths>();
+    auto u = std::make_unique<FakeUserDefaults>();
+    clock = c.get();
+    displays = d.get();
+    paths = p.get();
+    userDefaults = u.get();
+    services->clock = std::move(c);
+    services->displays = std::move(d);
+    services->paths = std::move(p);
+    services->userDefaults = std::move(u);
+}
+
+} // namespace orvella
