@@ -1,8 +1,11 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "platform/DesktopPicture.h"
 #include "platform/Displays.h"
+#include "platform/LockScreenSystem.h"
 #include "platform/Paths.h"
+#include "platform/ProcessRunner.h"
 #include "platform/UserDefaults.h"
 
 #include <memory>
@@ -18,6 +21,9 @@ struct PlatformServices
     std::unique_ptr<Displays> displays;
     std::unique_ptr<Paths> paths;
     std::unique_ptr<UserDefaults> userDefaults;
+    std::unique_ptr<ProcessRunner> processRunner;
+    std::unique_ptr<DesktopPicture> desktopPicture;
+    std::unique_ptr<LockScreenSystem> lockScreen;
 };
 
 // Takes ownership for the life of the process.

@@ -17,6 +17,15 @@ FakePlatform::FakePlatform()
     services->displays = std::move(d);
     services->paths = std::move(p);
     services->userDefaults = std::move(u);
+    auto r = std::make_unique<FakeProcessRunner>();
+    auto dp = std::make_unique<FakeDesktopPicture>();
+    auto l = std::make_unique<FakeLockScreenSystem>();
+    processRunner = r.get();
+    desktopPicture = dp.get();
+    lockScreen = l.get();
+    services->processRunner = std::move(r);
+    services->desktopPicture = std::move(dp);
+    services->lockScreen = std::move(l);
 }
 
 } // namespace orvella

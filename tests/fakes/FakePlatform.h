@@ -1,8 +1,11 @@
 #pragma once
 
 #include "fakes/FakeClock.h"
+#include "fakes/FakeDesktopPicture.h"
 #include "fakes/FakeDisplays.h"
+#include "fakes/FakeLockScreenSystem.h"
 #include "fakes/FakePaths.h"
+#include "fakes/FakeProcessRunner.h"
 #include "fakes/FakeUserDefaults.h"
 #include "platform/PlatformServices.h"
 
@@ -19,6 +22,9 @@ struct FakePlatform
     FakeDisplays *displays;
     FakePaths *paths;
     FakeUserDefaults *userDefaults;
+    FakeProcessRunner *processRunner;
+    FakeDesktopPicture *desktopPicture;
+    FakeLockScreenSystem *lockScreen;
 };
 
 } // namespace orvella

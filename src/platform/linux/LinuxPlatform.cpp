@@ -1,11 +1,38 @@
 #include "platform/linux/LinuxPlatform.h"
 
+#include "platform/linux/DesktopEnvironment.h"
+#include "platform/linux/GSettingsDesktopPicture.h"
+#include "platform/linux/LinuxLockScreen.h"
+#include "platform/linux/PlasmaDesktopPicture.h"
 #include "platform/linux/QtDisplays.h"
+#include "platform/linux/QtProcessRunner.h"
+#include "platform/linux/RootWindowDesktopPicture.h"
 #include "platform/linux/SettingsUserDefaults.h"
 #include "platform/linux/StandardPaths.h"
 #include "platform/linux/SystemClock.h"
+#include "platform/linux/XfconfDesktopPicture.h"
 
 namespace orvella {
+
+namespace {
+// The desktop's own picture service, chosen by the running desktop.
+std::unique_ptr<DesktopPicture> makeDesktopPicture(ProcessRunner &runner, DesktopFamily family)
+{
+    switch (family) {
+    case DesktopFamily::gnome:
+    case DesktopFamily::cinnamon:
+    case DesktopFamily::mate:
+        return std::make_unique<GSettingsDesktopPicture>(runner, family);
+    case DesktopFamily::kde:
+        return std::make_unique<PlasmaDesktopPicture>();
+    case DesktopFamily::xfce:
+        return std::make_unique<XfconfDesktopPicture>(runner);
+    case DesktopFamily::other:
+        break;
+    }
+    return std::make_unique<RootWindowDesktopPicture>();
+}
+} // namespace
 
 std::unique_ptr<PlatformServices> makeLinuxPlatform()
 {
@@ -14,6 +41,10 @@ std::unique_ptr<PlatformServices> makeLinuxPlatform()
     services->displays = std::make_unique<QtDisplays>();
     services->paths = std::make_unique<StandardPaths>();
     services->userDefaults = std::make_unique<SettingsUserDefaults>();
+    services->processRunner = std::make_unique<QtProcessRunner>();
+    const DesktopFamily family = runningDesktopFamily();
+    services->desktopPicture = makeDesktopPicture(*services->processRunner, family);
+    services->lockScreen = std::make_unique<LinuxLockScreen>(*services->processRunner, family);
     return services;
 }
 

@@ -1,0 +1,188 @@
+#include "media/VideoFrames.h"
+
+#include "media/VideoInput.h"
+
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvella {
+
+namespace {
+
+// Generous bounds: a poster is worth a few seconds, never a hung thread.
+constexpr std::chrono::seconds decodeLimit{30};
+constexpr int maxPacketsAfterSeek = 20000;
+
+void fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+std::optional<QImage> toImage(const AVFrame *frame, int rotation, int maxWidth, QString *error)
+{
+    if (frame->width <= 0 || frame->height <= 0 || qint64(frame->width) * frame->height > VideoFrames::maxPixels) {
+        fail(error, QStringLiteral("unsupported frame size"));
+        return std::nullopt;
+    }
+    // The picture as shown: non-square pixels widened, then turned upright.
+    double shownWidth = frame->width;
+    if (frame->sample_aspect_ratio.num > 0 && frame->sample_aspect_ratio.den > 0)
+        shownWidth *= av_q2d(frame->sample_aspect_ratio);
+    const double shownHeight = frame->height;
+    const bool quarterTurn = rotation == 90 || rotation == 270;
+    const double uprightWidth = quarterTurn ? shownHeight : shownWidth;
+    const double scale = (maxWidth > 0 && uprightWidth > maxWidth) ? maxWidth / uprightWidth : 1.0;
+    const int width = std::max(1, int(std::lround(shownWidth * scale)));
+    const int height = std::max(1, int(std::lround(shownHeight * scale)));
+    if (qint64(width) * height > VideoFrames::maxPixels) {
+        fail(error, QStringLiteral("unsupported frame size"));
+        return std::nullopt;
+    }
+
+    ScaleContext scaler(sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), width, height,
+                                       AV_PIX_FMT_RGB24, SWS_BICUBIC, nullptr, nullptr, nullptr));
+    if (!scaler) {
+        fail(error, QStringLiteral("unsupported pixel format"));
+        return std::nullopt;
+    }
+    QImage image(width, height, QImage::Format_RGB888);
+    if (image.isNull()) {
+        fail(error, QStringLiteral("out of memory"));
+        return std::nullopt;
+    }
+    uint8_t *planes[4] = {image.bits(), nullptr, nullptr, nullptr};
+    int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
+    if (sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, planes, strides) <= 0) {
+        fail(error, QStringLiteral("could not convert the frame"));
+        return std::nullopt;
+    }
+    if (rotation != 0)
+        image = image.transformed(QTransform().rotate(rotation));
+    return image;
+}
+
+} // namespace
+
+std::optional<QImage> VideoFrames::frameAt(const QString &path, double seconds, int maxWidth, QString *error)
+{
+    VideoInput input;
+    if (!input.open(path, decodeLimit, true)) {
+        fail(error, input.error);
+        return std::nullopt;
+    }
+    const double duration = input.durationSeconds();
+    if (duration > 0 && seconds >= duration) {
+        fail(error, QStringLiteral("the time is past the end of the video"));
+        return std::nullopt;
+    }
+    AVStream *stream = input.stream;
+    const double timeBase = av_q2d(stream->time_base);
+    const int64_t startTime = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    const int64_t target = startTime + int64_t(std::floor(seconds / timeBase));
+    if (av_seek_frame(input.format.get(), stream->index, target, AVSEEK_FLAG_BACKWARD) < 0)
+        av_seek_frame(input.format.get(), stream->index, startTime, AVSEEK_FLAG_BACKWARD);
+    avcodec_flush_buffers(input.decoder.get());
+
+    Packet packet(av_packet_alloc());
+    Frame frame(av_frame_alloc());
+    Frame shown(av_frame_alloc()); // the latest frame at or before the target
+    if (!packet || !frame || !shown) {
+        fail(error, QStringLiteral("out of memory"));
+        return std::nullopt;
+    }
+    bool haveShown = false;
+    bool draining = false;
+    int packets = 0;
+    double lastEnd = -1.0;
+
+    auto take = [&]() -> int {
+        // 1: the answer is in `shown`; 0: need more input; <0: decoder error or end.
+        for (;;) {
+            const int received = avcodec_receive_frame(input.decoder.get(), frame.get());
+            if (received == AVERROR(EAGAIN))
+                return 0;
+            if (received < 0)
+                return received;
+            const int64_t pts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp
+                                                                                : frame->pts;
+            const bool afterTarget = pts != AV_NOPTS_VALUE && pts > target;
+            if (afterTarget && haveShown) {
+                av_frame_unref(frame.get());
+                return 1;
+            }
+            av_frame_unref(shown.get());
+            av_frame_move_ref(shown.get(), frame.get());
+            haveShown = true;
+            if (pts != AV_NOPTS_VALUE) {
+                const double length = shown->pkt_duration > 0 ? double(shown->pkt_duration) * timeBase : 0.0;
+                lastEnd = double(pts - startTime) * timeBase + length;
+            }
+            if (afterTarget)
+                return 1; // the target lies before the first frame: show the first
+        }
+    };
+
+    int outcome = 0;
+    while (outcome == 0) {
+        if (input.deadline.passed()) {
+            fail(error, QStringLiteral("timed out"));
+            return std::nullopt;
+        }
+        if (!draining) {
+            const int read = av_read_frame(input.format.get(), packet.get());
+            if (read < 0) {
+                draining = true;
+                avcodec_send_packet(input.decoder.get(), nullptr);
+            } else {
+                const bool ours = packet->stream_index == stream->index;
+                if (ours) {
+                    ++packets;
+                    // A broken packet is skipped; the decoder resynchronises on the next one.
+                    avcodec_send_packet(input.decoder.get(), packet.get());
+                }
+                av_packet_unref(packet.get());
+                if (!ours)
+                    continue;
+                if (packets > maxPacketsAfterSeek) {
+                    fail(error, QStringLiteral("no frame found near the time"));
+                    return std::nullopt;
+                }
+            }
+        }
+        outcome = take();
+        if (outcome < 0 && !draining && outcome != AVERROR_EOF)
+            outcome = 0; // a decoding error in one packet: keep reading
+        if (outcome < 0 && draining)
+            break;
+    }
+    if (!haveShown) {
+        fail(error, QStringLiteral("no frame could be decoded"));
+        return std::nullopt;
+    }
+    // Without a known duration, the last frame answers only for times it covers.
+    if (outcome != 1 && duration <= 0 && lastEnd >= 0 && seconds >= lastEnd) {
+        fail(error, QStringLiteral("the time is past the end of the video"));
+        return std::nullopt;
+    }
+    return toImage(shown.get(), input.rotationDegrees(), maxWidth, error);
+}
+
+std::optional<double> VideoFrames::duration(const QString &path, QString *error)
+{
+    VideoInput input;
+    if (!input.open(path, decodeLimit, false)) {
+        fail(error, input.error);
+        return std::nullopt;
+    }
+    const double seconds = input.durationSeconds();
+    if (seconds <= 0) {
+        fail(error, QStringLiteral("unknown duration"));
+        return std::nullopt;
+    }
+    return seconds;
+}
+
+} // namespace orvella

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+namespace orvella {
+
+// Still frames and durations of video files, read with FFmpeg. Every call
+// opens and closes its own demuxer and decoder, so calls are independent and
+// may run on any thread. Bad input (empty, truncated, not a video, absurd
+// dimensions) gives nothing and a description, never a crash or a hang.
+class VideoFrames
+{
+public:
+    // The frame shown at `seconds`, turned upright as the stream's rotation
+    // says, at full size or scaled down to at most `maxWidth` pixels wide
+    // (0: no limit). Nothing when `seconds` is at or past the end.
+    static std::optional<QImage> frameAt(const QString &path, double seconds, int maxWidth = 0,
+                                         QString *error = nullptr);
+
+    // The duration in seconds, from the container or else the video stream.
+    static std::optional<double> duration(const QString &path, QString *error = nullptr);
+
+    // Frames larger than this many pixels are refused rather than decoded.
+    static constexpr qint64 maxPixels = qint64(16384) * 16384;
+};
+
+} // namespace orvella

@@ -1,0 +1,110 @@
+#include "platform/linux/LinuxLockScreen.h"
+
+#include "platform/ProcessRunner.h"
+
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace orvella {
+
+namespace {
+
+const QString gsettings = QStringLiteral("gsettings");
+const QString gnomeSchema = QStringLiteral("org.gnome.desktop.screensaver");
+const QString gnomeKey = QStringLiteral("picture-uri");
+
+bool succeeded(const ProcessResult &result)
+{
+    return result.started && !result.crashed && result.exitCode == 0;
+}
+
+QStringList kdeGroups()
+{
+    return {QStringLiteral("--file"), QStringLiteral("kscreenlockerrc"), QStringLiteral("--group"),
+            QStringLiteral("Greeter"),  QStringLiteral("--group"),       QStringLiteral("Wallpaper"),
+            QStringLiteral("--group"),  QStringLiteral("org.kde.image"), QStringLiteral("--group"),
+            QStringLiteral("General"),  QStringLiteral("--key"),         QStringLiteral("Image")};
+}
+
+QString firstExecutable(const QStringList &names)
+{
+    for (const QString &name : names) {
+        const QString found = QStandardPaths::findExecutable(name);
+        if (!found.isEmpty())
+            return found;
+    }
+    return {};
+}
+
+} // namespace
+
+LinuxLockScreen::LinuxLockScreen(ProcessRunner &runner, DesktopFamily family)
+    : runner(runner)
+    , family(family)
+{
+    if (family == DesktopFamily::kde) {
+        kdeWriteTool = firstExecutable({QStringLiteral("kwriteconfig6"), QStringLiteral("kwriteconfig5")});
+        kdeReadTool = firstExecutable({QStringLiteral("kreadconfig6"), QStringLiteral("kreadconfig5")});
+    }
+}
+
+LockScreenLocations LinuxLockScreen::locations() const
+{
+    return {};
+}
+
+bool LinuxLockScreen::hasStillPicture() const
+{
+    return family == DesktopFamily::gnome || (family == DesktopFamily::kde && !kdeWriteTool.isEmpty());
+}
+
+QStringList LinuxLockScreen::kdeWriteArguments(const QString &imageUrl)
+{
+    return kdeGroups() + QStringList{imageUrl};
+}
+
+QStringList LinuxLockScreen::kdeReadArguments()
+{
+    return kdeGroups();
+}
+
+std::optional<QString> LinuxLockScreen::currentStillPicture()
+{
+    QString value;
+    if (family == DesktopFamily::gnome) {
+        const ProcessResult result = runner.run(gsettings, {QStringLiteral("get"), gnomeSchema, gnomeKey});
+        if (!succeeded(result))
+            return std::nullopt;
+        value = parseGVariantString(QString::fromUtf8(result.standardOutput));
+    } else if (family == DesktopFamily::kde && !kdeReadTool.isEmpty()) {
+        const ProcessResult result = runner.run(kdeReadTool, kdeReadArguments());
+        if (!succeeded(result))
+            return std::nullopt;
+        value = QString::fromUtf8(result.standardOutput).trimmed();
+    }
+    const QString path = localPathFromPicture(value);
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+bool LinuxLockScreen::setStillPicture(const QString &imagePath, QString &error)
+{
+    const QString url = QUrl::fromLocalFile(imagePath).toString(QUrl::FullyEncoded);
+    ProcessResult result;
+    if (family == DesktopFamily::gnome)
+        result = runner.run(gsettings, {QStringLiteral("set"), gnomeSchema, gnomeKey, gvariantString(url)});
+    else if (family == DesktopFamily::kde && !kdeWriteTool.isEmpty())
+        result = runner.run(kdeWriteTool, kdeWriteArguments(url));
+    else {
+        error = QStringLiteral("this desktop has no lock screen picture");
+        return false;
+    }
+    if (!succeeded(result)) {
+        error = QStringLiteral("the lock screen picture could not be set (status %1)").arg(result.exitCode);
+        return false;
+    }
+    return true;
+}
+
+} // namespace orvella

@@ -1,0 +1,263 @@
+#include "platform/linux/RootWindowDesktopPicture.h"
+
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace orvella {
+
+namespace {
+
+struct FreeDeleter
+{
+    void operator()(void *pointer) const { std::free(pointer); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
+struct ConnectionCloser
+{
+    void operator()(xcb_connection_t *connection) const { xcb_disconnect(connection); }
+};
+
+// One short-lived connection per call: the pixmap is made on it and kept by
+// the server after it closes.
+class RootConnection
+{
+public:
+    bool open(QString &error)
+    {
+        int screenNumber = 0;
+        connection.reset(xcb_connect(nullptr, &screenNumber));
+        if (!connection || xcb_connection_has_error(connection.get())) {
+            error = QStringLiteral("no X11 display");
+            return false;
+        }
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection.get()));
+        for (int i = 0; i < screenNumber && it.rem; ++i)
+            xcb_screen_next(&it);
+        if (!it.rem) {
+            error = QStringLiteral("no X11 screen");
+            return false;
+        }
+        screen = it.data;
+        return true;
+    }
+
+    xcb_atom_t atom(const char *name, bool create = true)
+    {
+        const xcb_intern_atom_cookie_t cookie =
+            xcb_intern_atom(connection.get(), create ? 0 : 1, uint16_t(std::strlen(name)), name);
+        Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection.get(), cookie, nullptr));
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+
+    xcb_pixmap_t pixmapProperty(xcb_atom_t property)
+    {
+        if (property == XCB_ATOM_NONE)
+            return XCB_NONE;
+        const xcb_get_property_cookie_t cookie =
+            xcb_get_property(connection.get(), 0, screen->root, property, XCB_ATOM_PIXMAP, 0, 1);
+        Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection.get(), cookie, nullptr));
+        if (!reply || reply->type != XCB_ATOM_PIXMAP || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+            return XCB_NONE;
+        return *static_cast<xcb_pixmap_t *>(xcb_get_property_value(reply.get()));
+    }
+
+    QByteArray stringProperty(xcb_atom_t property, xcb_atom_t type)
+    {
+        if (property == XCB_ATOM_NONE)
+            return {};
+        const xcb_get_property_cookie_t cookie =
+            xcb_get_property(connection.get(), 0, screen->root, property, type, 0, 1 << 20);
+        Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection.get(), cookie, nullptr));
+        if (!reply || reply->type != type || reply->format != 8)
+            return {};
+        return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
+                          xcb_get_property_value_length(reply.get()));
+    }
+
+    std::unique_ptr<xcb_connection_t, ConnectionCloser> connection;
+    xcb_screen_t *screen = nullptr;
+};
+
+const char notesAtomName[] = "_ORVELLA_ROOT_PICTURES";
+
+// The file noted for each display, valid only while `pixmap` is the root pixmap.
+QJsonObject readNotes(RootConnection &x, xcb_pixmap_t currentRoot)
+{
+    const QByteArray text = x.stringProperty(x.atom(notesAtomName, false), x.atom("UTF8_STRING"));
+    const QJsonObject notes = QJsonDocument::fromJson(text).object();
+    if (currentRoot == XCB_NONE || notes.value(QStringLiteral("pixmap")).toInteger(-1) != qint64(currentRoot))
+        return {};
+    return notes.value(QStringLiteral("pictures")).toObject();
+}
+
+// The picture scaled to cover the area, centred, the overflow cut off.
+QImage covering(const QImage &picture, const QSize &area)
+{
+    QImage canvas(area, QImage::Format_RGB32);
+    canvas.fill(Qt::black);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSize scaled = picture.size().scaled(area, Qt::KeepAspectRatioByExpanding);
+    const QRect target((area.width() - scaled.width()) / 2, (area.height() - scaled.height()) / 2, scaled.width(),
+                       scaled.height());
+    painter.drawImage(target, picture);
+    painter.end();
+    return canvas;
+}
+
+bool depthUsable(const xcb_setup_t *setup, const xcb_screen_t *screen, QString &error)
+{
+    bool thirtyTwoBits = false;
+    xcb_format_iterator_t formats = xcb_setup_pixmap_formats_iterator(setup);
+    for (; formats.rem; xcb_format_next(&formats)) {
+        if (formats.data->depth == screen->root_depth)
+            thirtyTwoBits = formats.data->bits_per_pixel == 32;
+    }
+    const xcb_visualtype_t *visual = nullptr;
+    xcb_depth_iterator_t depths = xcb_screen_allowed_depths_iterator(screen);
+    for (; depths.rem && !visual; xcb_depth_next(&depths)) {
+        xcb_visualtype_iterator_t visuals = xcb_depth_visuals_iterator(depths.data);
+        for (; visuals.rem; xcb_visualtype_next(&visuals)) {
+            if (visuals.data->visual_id == screen->root_visual) {
+                visual = visuals.data;
+                break;
+            }
+        }
+    }
+    if (!thirtyTwoBits || (screen->root_depth != 24 && screen->root_depth != 32) || !visual
+        || visual->red_mask != 0xff0000 || visual->green_mask != 0xff00 || visual->blue_mask != 0xff
+        || setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) {
+        error = QStringLiteral("unsupported root window format (depth %1)").arg(screen->root_depth);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<QString> RootWindowDesktopPicture::currentPicture(const Display &display)
+{
+    RootConnection x;
+    QString error;
+    if (!x.open(error))
+        return std::nullopt;
+    const QJsonObject pictures = readNotes(x, x.pixmapProperty(x.atom("_XROOTPMAP_ID", false)));
+    const QString path = pictures.value(display.key).toString();
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+bool RootWindowDesktopPicture::setPicture(const Display &display, const QString &imagePath, QString &error)
+{
+    const QImage picture(imagePath);
+    if (picture.isNull()) {
+        error = QStringLiteral("cannot read the picture ") + imagePath;
+        return false;
+    }
+    RootConnection x;
+    if (!x.open(error))
+        return false;
+    xcb_connection_t *c = x.connection.get();
+    xcb_screen_t *screen = x.screen;
+    if (!depthUsable(xcb_get_setup(c), screen, error))
+        return false;
+    const QRect rootRect(0, 0, screen->width_in_pixels, screen->height_in_pixels);
+    const QRect area = display.frame.intersected(rootRect);
+    if (area.isEmpty()) {
+        error = QStringLiteral("the display lies outside the root window");
+        return false;
+    }
+
+    const xcb_atom_t rootAtom = x.atom("_XROOTPMAP_ID");
+    const xcb_atom_t esetrootAtom = x.atom("ESETROOT_PMAP_ID");
+    const xcb_atom_t notesAtom = x.atom(notesAtomName);
+    const xcb_atom_t utf8 = x.atom("UTF8_STRING");
+
+    xcb_grab_server(c);
+    const xcb_pixmap_t previous = x.pixmapProperty(rootAtom);
+    const xcb_pixmap_t previousEsetroot = x.pixmapProperty(esetrootAtom);
+    QJsonObject pictures = readNotes(x, previous);
+
+    const xcb_pixmap_t pixmap = xcb_generate_id(c);
+    Reply<xcb_generic_error_t> refused(xcb_request_check(
+        c, xcb_create_pixmap_checked(c, screen->root_depth, pixmap, screen->root, screen->width_in_pixels,
+                                     screen->height_in_pixels)));
+    if (refused) {
+        xcb_ungrab_server(c);
+        xcb_flush(c);
+        error = QStringLiteral("the X server refused a root pixmap (error %1)").arg(refused->error_code);
+        return false;
+    }
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    const uint32_t black = screen->black_pixel;
+    xcb_create_gc(c, gc, pixmap, XCB_GC_FOREGROUND, &black);
+    const xcb_rectangle_t everything{0, 0, screen->width_in_pixels, screen->height_in_pixels};
+    xcb_poly_fill_rectangle(c, pixmap, gc, 1, &everything);
+
+    // The other displays keep what they showed: start from the current root pixmap.
+    if (previous != XCB_NONE) {
+        Reply<xcb_get_geometry_reply_t> geometry(
+            xcb_get_geometry_reply(c, xcb_get_geometry(c, previous), nullptr));
+        if (geometry && geometry->depth == screen->root_depth)
+            xcb_copy_area(c, previous, pixmap, gc, 0, 0, 0, 0, std::min(geometry->width, screen->width_in_pixels),
+                          std::min(geometry->height, screen->height_in_pixels));
+        else
+            pictures = {};
+    }
+
+    const QImage canvas = covering(picture, display.frame.size()).copy(area.translated(-display.frame.topLeft()));
+    // Upload in bands that fit the server's request size.
+    const uint32_t maxRequestBytes = xcb_get_maximum_request_length(c) * 4 - 64;
+    const int bytesPerLine = int(canvas.bytesPerLine());
+    const int rowsPerBand = std::max(1, int(maxRequestBytes / uint32_t(bytesPerLine)));
+    for (int row = 0; row < canvas.height(); row += rowsPerBand) {
+        const int rows = std::min(rowsPerBand, canvas.height() - row);
+        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, uint16_t(canvas.width()), uint16_t(rows),
+                      int16_t(area.x()), int16_t(area.y() + row), 0, screen->root_depth,
+                      uint32_t(rows * bytesPerLine), canvas.constScanLine(row));
+    }
+    xcb_free_gc(c, gc);
+
+    const uint32_t background = pixmap;
+    xcb_change_window_attributes(c, screen->root, XCB_CW_BACK_PIXMAP, &background);
+    xcb_clear_area(c, 0, screen->root, 0, 0, 0, 0);
+
+    // The old pixmap was kept alive by a retained client of whoever set it;
+    // free it only when both names agree that it was set the same way.
+    if (previous != XCB_NONE && previous == previousEsetroot)
+        xcb_kill_client(c, previous);
+
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, rootAtom, XCB_ATOM_PIXMAP, 32, 1, &pixmap);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, esetrootAtom, XCB_ATOM_PIXMAP, 32, 1, &pixmap);
+    pictures.insert(display.key, imagePath);
+    QJsonObject notes;
+    notes.insert(QStringLiteral("pixmap"), qint64(pixmap));
+    notes.insert(QStringLiteral("pictures"), pictures);
+    const QByteArray text = QJsonDocument(notes).toJson(QJsonDocument::Compact);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, notesAtom, utf8, 8, uint32_t(text.size()),
+                        text.constData());
+
+    xcb_set_close_down_mode(c, XCB_CLOSE_DOWN_RETAIN_PERMANENT);
+    xcb_ungrab_server(c);
+    // A round trip makes every request above reach the server before the connection closes.
+    Reply<xcb_get_input_focus_reply_t> sync(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    if (!sync || xcb_connection_has_error(c)) {
+        error = QStringLiteral("the X server closed the connection");
+        return false;
+    }
+    return true;
+}
+
+} // namespace orvella

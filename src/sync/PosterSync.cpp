@@ -1,0 +1,227 @@
+#include "sync/PosterSync.h"
+
+#include "media/VideoFrames.h"
+#include "platform/Clock.h"
+#include "platform/DesktopPicture.h"
+#include "platform/Displays.h"
+#include "platform/Paths.h"
+#include "platform/PlatformServices.h"
+#include "platform/Trace.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QSaveFile>
+#include <QThreadPool>
+
+#include <algorithm>
+
+namespace orvella {
+
+namespace {
+const double posterTimeSeconds = 1.0;
+}
+
+PosterSync::PosterSync(Displays &displays, DesktopPicture &desktopPicture, Paths &paths, Clock &clock,
+                       QObject *parent)
+    : QObject(parent)
+    , displays(displays)
+    , desktopPicture(desktopPicture)
+    , paths(paths)
+    , clock(clock)
+    , workers(new QThreadPool(this))
+{
+    // Posters of several quick syncs may be made side by side, as on a
+    // concurrent queue, but a full-size decode is heavy: two at a time.
+    workers->setMaxThreadCount(2);
+}
+
+PosterSync::~PosterSync()
+{
+    workers->waitForDone();
+}
+
+PosterSync &PosterSync::shared()
+{
+    static PosterSync *instance = [] {
+        PlatformServices &services = platform();
+        return new PosterSync(*services.displays, *services.desktopPicture, *services.paths, *services.clock);
+    }();
+    return *instance;
+}
+
+QString PosterSync::posterCacheDirectory() const
+{
+    if (cacheDirectory.isEmpty()) {
+        cacheDirectory = QDir::cleanPath(paths.appDataDir() + QStringLiteral("/PosterCache"));
+        QDir().mkpath(cacheDirectory);
+    }
+    return cacheDirectory;
+}
+
+QString PosterSync::stateFilePath() const
+{
+    return QDir::cleanPath(paths.appDataDir() + QStringLiteral("/poster-sync-state.json"));
+}
+
+void PosterSync::sync(const QString &videoPath)
+{
+    // Compute the folder here, on the owning thread, so workers only read it.
+    posterCacheDirectory();
+    QPointer<PosterSync> self(this);
+    workers->start([this, self, videoPath] {
+        const std::optional<QString> poster = generatePoster(videoPath);
+        if (!poster)
+            trace(QStringLiteral("poster generation failed for ") + QFileInfo(videoPath).fileName());
+        QMetaObject::invokeMethod(this, [self, poster] {
+            if (!self)
+                return;
+            if (poster)
+                self->applyPoster(*poster);
+            Q_EMIT self->syncFinished(poster.value_or(QString()));
+        }, Qt::QueuedConnection);
+    });
+}
+
+std::optional<QString> PosterSync::generatePoster(const QString &videoPath)
+{
+    QString error;
+    const std::optional<QImage> image = VideoFrames::frameAt(videoPath, posterTimeSeconds, 0, &error);
+    if (!image)
+        return std::nullopt;
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image->save(&buffer, "PNG") || png.isEmpty())
+            return std::nullopt;
+    }
+    const QString path = posterCacheDirectory() + QStringLiteral("/poster-")
+        + QString::number(clock.now().toMSecsSinceEpoch()) + QStringLiteral(".png");
+    // A failed write still returns the path: setting it then fails and is traced.
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(png);
+        file.commit();
+    }
+    return path;
+}
+
+void PosterSync::applyPoster(const QString &posterPath)
+{
+    backupOriginalsIfNeeded();
+    bool allSucceeded = true;
+    for (const Display &display : displays.displays()) {
+        QString error;
+        if (!desktopPicture.setPicture(display, posterPath, error)) {
+            allSucceeded = false;
+            trace(QStringLiteral("setDesktopImageURL failed: ") + error);
+        }
+    }
+    if (allSucceeded)
+        prunePosters(posterPath);
+}
+
+void PosterSync::backupOriginalsIfNeeded()
+{
+    QHash<QString, QString> state = loadState();
+    bool changed = false;
+    const QString posterFolder = posterCacheDirectory();
+    for (const Display &display : displays.displays()) {
+        if (state.contains(display.key))
+            continue;
+        const std::optional<QString> current = desktopPicture.currentPicture(display);
+        if (!current || current->isEmpty())
+            continue;
+        // A display that already shows one of our posters has no original to keep.
+        if (QDir::cleanPath(QFileInfo(*current).absolutePath()) == posterFolder)
+            continue;
+        state.insert(display.key, *current);
+        changed = true;
+    }
+    if (changed)
+        saveState(state);
+}
+
+void PosterSync::prunePosters(const QString &keeping)
+{
+    QDir folder(posterCacheDirectory());
+    if (!folder.exists())
+        return;
+    QStringList names = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                         QDir::NoSort);
+    std::sort(names.begin(), names.end(), std::greater<>());
+    const QString keptName = QFileInfo(keeping).fileName();
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (i < 2 || names.at(i) == keptName)
+            continue;
+        const QString path = folder.filePath(names.at(i));
+        if (!QFile::remove(path))
+            QDir(path).removeRecursively();
+    }
+}
+
+QHash<QString, QString> PosterSync::loadState() const
+{
+    QHash<QString, QString> state;
+    QFile file(stateFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return state;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    if (!document.isObject())
+        return state;
+    const QJsonObject object = document.object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        // A member that is not a string makes the whole document undecodable.
+        if (!it.value().isString())
+            return {};
+        state.insert(it.key(), it.value().toString());
+    }
+    return state;
+}
+
+void PosterSync::saveState(const QHash<QString, QString> &state) const
+{
+    QJsonObject object;
+    for (auto it = state.begin(); it != state.end(); ++it)
+        object.insert(it.key(), it.value());
+    QDir().mkpath(paths.appDataDir());
+    QSaveFile file(stateFilePath());
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    file.commit();
+}
+
+bool PosterSync::restoreOriginals()
+{
+    const QHash<QString, QString> state = loadState();
+    if (state.isEmpty())
+        return false;
+    bool restored = false;
+    for (const Display &display : displays.displays()) {
+        const auto it = state.constFind(display.key);
+        if (it == state.constEnd())
+            continue;
+        if (!QFileInfo::exists(*it))
+            continue;
+        QString error;
+        if (desktopPicture.setPicture(display, *it, error))
+            restored = true;
+        else
+            trace(QStringLiteral("restore setDesktopImageURL failed: ") + error);
+    }
+    QFile::remove(stateFilePath());
+    return restored;
+}
+
+void PosterSync::waitForPosters()
+{
+    workers->waitForDone();
+}
+
+} // namespace orvella

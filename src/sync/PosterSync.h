@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+class QThreadPool;
+
+namespace orvella {
+
+class Clock;
+class DesktopPicture;
+class Displays;
+class Paths;
+
+// Keeps the desktop picture of every display in step with the video on the
+// main display: a still ("poster") of the video at 1 s, with the user's own
+// pictures remembered once per display so that they can be put back.
+// Posters are made on a worker thread; applying, the state file and the
+// poster folder are only touched on the thread this object lives on (main).
+class PosterSync : public QObject
+{
+    Q_OBJECT
+public:
+    PosterSync(Displays &displays, DesktopPicture &desktopPicture, Paths &paths, Clock &clock,
+               QObject *parent = nullptr);
+    ~PosterSync() override;
+
+    // The process-wide instance, wired with the installed platform services.
+    static PosterSync &shared();
+
+    // Returns at once: makes the poster in the background, then applies it
+    // to every display on this object's thread.
+    void sync(const QString &videoPath);
+
+    // Puts back every remembered original that still exists and forgets the
+    // remembered ones. True if at least one display got its picture back.
+    bool restoreOriginals();
+
+    QString posterCacheDirectory() const;
+    QString stateFilePath() const;
+
+    // Steps of sync(), public so that callers and tests can drive them directly.
+    std::optional<QString> generatePoster(const QString &videoPath);
+    void applyPoster(const QString &posterPath);
+    void backupOriginalsIfNeeded();
+    void prunePosters(const QString &keeping);
+    QHash<QString, QString> loadState() const;
+    void saveState(const QHash<QString, QString> &state) const;
+
+    // Blocks until every poster that was started has been made (tests, quit).
+    void waitForPosters();
+
+Q_SIGNALS:
+    // After each sync() finished on this object's thread: `posterPath` is
+    // empty when no poster could be made.
+    void syncFinished(const QString &posterPath);
+
+private:
+    Displays &displays;
+    DesktopPicture &desktopPicture;
+    Paths &paths;
+    Clock &clock;
+    QThreadPool *workers;
+    mutable QString cacheDirectory;
+};
+
+} // namespace orvella

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/LockScreenSystem.h"
+
+#include <QStringList>
+
+namespace orvella {
+
+// Locations a test points at a temporary folder, and an optional still picture.
+class FakeLockScreenSystem final : public LockScreenSystem
+{
+public:
+    LockScreenLocations locations() const override { return where; }
+    bool hasStillPicture() const override { return stillPictureSupported; }
+    std::optional<QString> currentStillPicture() override
+    {
+        if (stillPicture.isEmpty())
+            return std::nullopt;
+        return stillPicture;
+    }
+    bool setStillPicture(const QString &imagePath, QString &error) override
+    {
+        if (failStillPicture) {
+            error = QStringLiteral("refused");
+            return false;
+        }
+        stillPicture = imagePath;
+        stillPictureHistory.append(imagePath);
+        return true;
+    }
+
+    LockScreenLocations where;
+    bool stillPictureSupported = false;
+    bool failStillPicture = false;
+    QString stillPicture;
+    QStringList stillPictureHistory;
+};
+
+} // namespace orvella
