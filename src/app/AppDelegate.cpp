@@ -4,6 +4,7 @@
 #include "config/ConfigStore.h"
 #include "platform/PlatformServices.h"
 #include "platform/Trace.h"
+#include "playback/WallpaperEngine.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -16,7 +17,8 @@ AppDelegate::AppDelegate(PlatformServices &services, QObject *parent)
 {
     // Construction, in order. Components that are not built yet keep their
     // place here so that the order stays the one the launch depends on.
-    // 1. WallpaperEngine: one black window per display at once.      [playback]
+    // 1. WallpaperEngine: one black window per display at once.
+    wallpaperEngine = std::make_unique<WallpaperEngine>(platform);
     // 2. AppState: loads the configuration through the store.         [settings state]
     // 3. UpdaterController.                                           [updates]
     // 4. The menu bar controller and the two observers start empty.
@@ -36,7 +38,8 @@ void AppDelegate::applicationDidFinishLaunching()
     // 1. Application appearance.
     applyApplicationAppearance(config.appearanceMode);
 
-    // 2. Wallpaper appearance: the engine applies config.wallpaperAppearanceMode. [playback]
+    // 2. Wallpaper appearance.
+    wallpaperEngine->setWallpaperAppearanceMode(config.wallpaperAppearanceMode);
 
     // 3. An unset usage-statistics preference reads as shared.
     platform.userDefaults->registerDefaults({{QStringLiteral("shareUsageStats"), true}});

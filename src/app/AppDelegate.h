@@ -5,10 +5,12 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 namespace orvella {
 
 struct PlatformServices;
+class WallpaperEngine;
 
 // Owns the long-lived components for the life of the process and wires their
 // callbacks to each other. Holds no behaviour of its own beyond that wiring.
@@ -27,6 +29,9 @@ public:
 
     // Where delivered URLs go until the account component takes them.
     std::function<void(const QUrl &)> urlHandler;
+
+    // One wallpaper window per display, from construction on.
+    std::unique_ptr<WallpaperEngine> wallpaperEngine;
 
 private:
     PlatformServices &platform;

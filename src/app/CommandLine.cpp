@@ -13,6 +13,13 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             line.showHelp = true;
         } else if (argument == QLatin1String("--version") || argument == QLatin1String("-v")) {
             line.showVersion = true;
+        } else if (argument == QLatin1String("--play") || argument.startsWith(QLatin1String("--play="))) {
+            if (argument.size() > 6)
+                line.playFile = argument.mid(7);
+            else if (i + 1 < arguments.size())
+                line.playFile = arguments.at(++i);
+            if (line.playFile.isEmpty())
+                line.error = QCoreApplication::translate("CommandLine", "Missing video file after --play");
         } else if (argument.startsWith(QLatin1Char('-'))) {
             line.error = QCoreApplication::translate("CommandLine", "Unknown option: %1").arg(argument);
         } else {
@@ -39,6 +46,8 @@ QString CommandLine::helpText()
         "Options:\n"
         "  -h, --help       Show this help and exit.\n"
         "  -v, --version    Show the version and exit.\n"
+        "  --play FILE      Play FILE in a loop as the wallpaper of every display,\n"
+        "                   without the rest of Orvella (to try a video).\n"
         "\n"
         "Environment:\n"
         "  ORVELLA_TRACE=1  Write diagnostic trace lines to standard error.\n");

@@ -13,6 +13,7 @@ struct CommandLine
     bool showVersion = false;
     QString error;     // a message for bad input; empty when the line was understood
     QList<QUrl> urls;  // orvella:// URLs handed to the application
+    QString playFile;  // --play: a video to show on every display, nothing else
 
     static CommandLine parse(const QStringList &arguments);
     static QString helpText();

@@ -4,9 +4,12 @@
 #include "app/CommandLine.h"
 #include "app/SingleInstance.h"
 #include "platform/PlatformServices.h"
+#include "platform/Trace.h"
+#include "playback/WallpaperEngine.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <cstdio>
@@ -42,6 +45,38 @@ QStringList urlStrings(const QList<QUrl> &urls)
     return list;
 }
 
+// The development entry point: one file, looping, on every display through
+// the real engine, and nothing else of the application.
+int playOnly(const QString &file, int argc, char **argv, const OrvellaApp::PlatformFactory &makePlatform)
+{
+    const QFileInfo info(file);
+    if (!info.isFile() || !info.isReadable()) {
+        print(stderr, QStringLiteral("Cannot read the video %1\n").arg(file));
+        return 2;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Orvella"));
+    QApplication::setOrganizationName(QStringLiteral("halvbrook"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    installPlatform(makePlatform());
+
+    const QString path = info.absoluteFilePath();
+    WallpaperEngine engine(platform());
+    const auto playEverywhere = [&engine, path] {
+        for (WallpaperWindow *window : engine.windows()) {
+            if (window->currentURL().isEmpty()) {
+                window->consecutiveFailureCount = 0;
+                window->play(path, true, VideoRenderPattern::fill, 0);
+            }
+        }
+    };
+    engine.onScreensChanged = playEverywhere;
+    playEverywhere();
+    trace(QStringLiteral("[OrvellaApp] playing ") + path + QStringLiteral(" on ")
+          + QString::number(engine.windows().size()) + QStringLiteral(" display(s)"));
+    return app.exec();
+}
+
 } // namespace
 
 int OrvellaApp::run(int argc, char **argv, const PlatformFactory &makePlatform)
@@ -58,6 +93,14 @@ int OrvellaApp::run(int argc, char **argv, const PlatformFactory &makePlatform)
     if (line.showVersion) {
         print(stdout, CommandLine::versionText());
         return 0;
+    }
+
+    if (!line.playFile.isEmpty()) {
+        if (!displayAvailable()) {
+            print(stderr, QStringLiteral("Orvella needs a graphical desktop to play a video (DISPLAY is not set).\n"));
+            return 3;
+        }
+        return playOnly(line.playFile, argc, argv, makePlatform);
     }
 
     SingleInstance instance;

@@ -6,7 +6,10 @@
 #include "platform/LockScreenSystem.h"
 #include "platform/Paths.h"
 #include "platform/ProcessRunner.h"
+#include "platform/Player.h"
+#include "platform/SystemAppearance.h"
 #include "platform/UserDefaults.h"
+#include "platform/WallpaperSurface.h"
 
 #include <memory>
 
@@ -24,6 +27,9 @@ struct PlatformServices
     std::unique_ptr<ProcessRunner> processRunner;
     std::unique_ptr<DesktopPicture> desktopPicture;
     std::unique_ptr<LockScreenSystem> lockScreen;
+    std::unique_ptr<PlayerFactory> playerFactory;
+    std::unique_ptr<WallpaperSurfaceFactory> wallpaperSurfaces;
+    std::unique_ptr<SystemAppearance> systemAppearance;
 };
 
 // Takes ownership for the life of the process.

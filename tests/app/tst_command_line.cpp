@@ -33,6 +33,31 @@ private Q_SLOTS:
         QTEST(int(line.urls.size()), "urls");
         QTEST(!line.error.isEmpty(), "error");
     }
+
+    void play_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("error");
+        QTest::newRow("separate argument") << QStringList{QStringLiteral("--play"), QStringLiteral("clip.mp4")}
+                                           << QStringLiteral("clip.mp4") << false;
+        QTest::newRow("with equals") << QStringList{QStringLiteral("--play=/v/a b.mov")} << QStringLiteral("/v/a b.mov")
+                                     << false;
+        QTest::newRow("a file that looks like an option") << QStringList{QStringLiteral("--play"), QStringLiteral("--help")}
+                                                          << QStringLiteral("--help") << false;
+        QTest::newRow("missing file") << QStringList{QStringLiteral("--play")} << QString() << true;
+        QTest::newRow("empty file") << QStringList{QStringLiteral("--play=")} << QString() << true;
+    }
+    void play()
+    {
+        QFETCH(QStringList, arguments);
+        arguments.prepend(QStringLiteral("orvella"));
+        const CommandLine line = CommandLine::parse(arguments);
+        QTEST(line.playFile, "file");
+        QTEST(!line.error.isEmpty(), "error");
+        QVERIFY(!line.showHelp);
+        QVERIFY(line.urls.isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(CommandLineTest)

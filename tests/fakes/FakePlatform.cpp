@@ -26,6 +26,15 @@ FakePlatform::FakePlatform()
     services->processRunner = std::move(r);
     services->desktopPicture = std::move(dp);
     services->lockScreen = std::move(l);
+    auto players = std::make_unique<FakePlayerFactory>();
+    auto surfaces = std::make_unique<FakeWallpaperSurfaceFactory>();
+    auto appearance = std::make_unique<FakeSystemAppearance>();
+    playerFactory = players.get();
+    wallpaperSurfaces = surfaces.get();
+    systemAppearance = appearance.get();
+    services->playerFactory = std::move(players);
+    services->wallpaperSurfaces = std::move(surfaces);
+    services->systemAppearance = std::move(appearance);
 }
 
 } // namespace orvella

@@ -6,7 +6,10 @@
 #include "fakes/FakeLockScreenSystem.h"
 #include "fakes/FakePaths.h"
 #include "fakes/FakeProcessRunner.h"
+#include "fakes/FakePlayer.h"
+#include "fakes/FakeSystemAppearance.h"
 #include "fakes/FakeUserDefaults.h"
+#include "fakes/FakeWallpaperSurface.h"
 #include "platform/PlatformServices.h"
 
 #include <memory>
@@ -25,6 +28,9 @@ struct FakePlatform
     FakeProcessRunner *processRunner;
     FakeDesktopPicture *desktopPicture;
     FakeLockScreenSystem *lockScreen;
+    FakePlayerFactory *playerFactory;
+    FakeWallpaperSurfaceFactory *wallpaperSurfaces;
+    FakeSystemAppearance *systemAppearance;
 };
 
 } // namespace orvella

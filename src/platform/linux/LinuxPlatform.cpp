@@ -4,6 +4,8 @@
 #include "platform/linux/GSettingsDesktopPicture.h"
 #include "platform/linux/LinuxLockScreen.h"
 #include "platform/linux/PlasmaDesktopPicture.h"
+#include "platform/linux/MpvPlayer.h"
+#include "platform/linux/PortalSystemAppearance.h"
 #include "platform/linux/QtDisplays.h"
 #include "platform/linux/QtProcessRunner.h"
 #include "platform/linux/RootWindowDesktopPicture.h"
@@ -11,6 +13,7 @@
 #include "platform/linux/StandardPaths.h"
 #include "platform/linux/SystemClock.h"
 #include "platform/linux/XfconfDesktopPicture.h"
+#include "platform/linux/XcbWallpaperSurface.h"
 
 namespace orvella {
 
@@ -45,6 +48,9 @@ std::unique_ptr<PlatformServices> makeLinuxPlatform()
     const DesktopFamily family = runningDesktopFamily();
     services->desktopPicture = makeDesktopPicture(*services->processRunner, family);
     services->lockScreen = std::make_unique<LinuxLockScreen>(*services->processRunner, family);
+    services->playerFactory = std::make_unique<MpvPlayerFactory>();
+    services->wallpaperSurfaces = std::make_unique<XcbWallpaperSurfaceFactory>();
+    services->systemAppearance = std::make_unique<PortalSystemAppearance>();
     return services;
 }
 

@@ -1,0 +1,166 @@
+#include "playback/WallpaperEngine.h"
+
+#include "platform/Displays.h"
+#include "platform/PlatformServices.h"
+#include "platform/SystemAppearance.h"
+#include "platform/Trace.h"
+#include "playback/WallpaperAppearanceTrigger.h"
+
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+
+namespace orvella {
+namespace {
+
+QString frameText(const QRect &frame)
+{
+    return QStringLiteral("(%1, %2, %3, %4)").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+}
+
+} // namespace
+
+WallpaperEngine::WallpaperEngine(Displays &displays, PlayerFactory &players, WallpaperSurfaceFactory &surfaces,
+                                 SystemAppearance &systemAppearance, Clock &clock, QObject *parent)
+    : QObject(parent)
+    , displays(displays)
+    , services{clock, players, surfaces, systemAppearance}
+{
+    rebuildWindows();
+
+    WallpaperAppearanceTrigger::shared().apply = [self = QPointer<WallpaperEngine>(this)](AppAppearance mode) {
+        if (self)
+            self->setWallpaperAppearanceMode(mode);
+    };
+
+    connect(&displays, &Displays::displaysChanged, this, &WallpaperEngine::screensChanged);
+    connect(&systemAppearance, &SystemAppearance::changed, this, &WallpaperEngine::systemAppearanceChanged);
+}
+
+WallpaperEngine::WallpaperEngine(PlatformServices &platform, QObject *parent)
+    : WallpaperEngine(*platform.displays, *platform.playerFactory, *platform.wallpaperSurfaces,
+                      *platform.systemAppearance, *platform.clock, parent)
+{
+}
+
+WallpaperEngine::~WallpaperEngine() = default;
+
+QList<WallpaperWindow *> WallpaperEngine::windows() const
+{
+    QList<WallpaperWindow *> list;
+    list.reserve(qsizetype(windowList.size()));
+    for (const auto &window : windowList)
+        list.append(window.get());
+    return list;
+}
+
+WallpaperWindow *WallpaperEngine::window(const QString &screenKey) const
+{
+    for (const auto &window : windowList) {
+        if (window->screenID == screenKey)
+            return window.get();
+    }
+    return nullptr;
+}
+
+bool WallpaperEngine::rebuildWindows()
+{
+    const DisplayList current = displays.displays();
+    QSet<QString> newKeys;
+    for (const Display &display : current)
+        newKeys.insert(display.key);
+    QSet<QString> existingKeys;
+    for (const auto &window : windowList)
+        existingKeys.insert(window->screenID);
+
+    // Frames follow the displays whether or not the set changed.
+    for (const Display &display : current) {
+        WallpaperWindow *existing = window(display.key);
+        if (existing && existing->frame() != display.frame) {
+            trace(QStringLiteral("[WallpaperEngine] resizing in place: ") + display.key + QLatin1Char(' ')
+                  + frameText(existing->frame()) + QStringLiteral(" -> ") + frameText(display.frame));
+            existing->resize(display.frame);
+        }
+    }
+
+    if (newKeys == existingKeys)
+        return false;
+
+    std::vector<std::unique_ptr<WallpaperWindow>> kept;
+    for (auto &window : windowList) {
+        if (newKeys.contains(window->screenID))
+            kept.push_back(std::move(window));
+        else
+            window->orderOut();
+    }
+
+    for (const Display &display : current) {
+        if (existingKeys.contains(display.key))
+            continue;
+        // Two displays with one key would make a second window; keep the first.
+        existingKeys.insert(display.key);
+        auto created = std::make_unique<WallpaperWindow>(display, services);
+        created->applyAppearanceMode(appearanceMode);
+        created->onEnded = [self = QPointer<WallpaperEngine>(this), key = display.key] {
+            if (self && self->onVideoEnded)
+                self->onVideoEnded(key);
+        };
+        kept.push_back(std::move(created));
+    }
+
+    // Dropped windows are released here, after the new ones exist.
+    windowList.swap(kept);
+    return true;
+}
+
+void WallpaperEngine::screensChanged()
+{
+    QStringList entries;
+    for (const Display &display : displays.displays())
+        entries.append(QLatin1Char('"') + display.key + QLatin1Char('=') + frameText(display.frame) + QLatin1Char('"'));
+    trace(QStringLiteral("[WallpaperEngine] didChangeScreenParametersNotification: [") + entries.join(QStringLiteral(", "))
+          + QLatin1Char(']'));
+    if (rebuildWindows() && onScreensChanged)
+        onScreensChanged();
+}
+
+void WallpaperEngine::setWallpaperAppearanceMode(AppAppearance mode)
+{
+    appearanceMode = mode;
+    for (const auto &window : windowList)
+        window->applyAppearanceMode(mode);
+}
+
+void WallpaperEngine::systemAppearanceChanged()
+{
+    if (appearanceMode != AppAppearance::system)
+        return;
+    const bool dark = services.systemAppearance.isDark();
+    for (const auto &window : windowList)
+        window->setDarkAppearance(dark);
+}
+
+void WallpaperEngine::pauseAll()
+{
+    for (const auto &window : windowList)
+        window->queuePlayer().pause();
+}
+
+void WallpaperEngine::resumeVisible()
+{
+    for (const auto &window : windowList) {
+        if (window->isVisible())
+            window->queuePlayer().play();
+    }
+}
+
+void WallpaperEngine::reattachPlayers()
+{
+    for (const auto &window : windowList) {
+        window->queuePlayer().reattach();
+        if (window->isVisible())
+            window->queuePlayer().play();
+    }
+}
+
+} // namespace orvella

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "config/Enumerations.h"
+#include "playback/WallpaperWindow.h"
+
+#include <QList>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace orvella {
+
+class Displays;
+struct PlatformServices;
+
+// Keeps exactly one wallpaper window per connected display, keyed by screen
+// key; follows display and system appearance changes and applies the
+// wallpaper appearance mode. It does not choose videos. Main thread only.
+class WallpaperEngine : public QObject
+{
+    Q_OBJECT
+public:
+    // Builds the windows at once and starts observing.
+    WallpaperEngine(Displays &displays, PlayerFactory &players, WallpaperSurfaceFactory &surfaces,
+                    SystemAppearance &systemAppearance, Clock &clock, QObject *parent = nullptr);
+    // The same with the process's platform services.
+    explicit WallpaperEngine(PlatformServices &platform, QObject *parent = nullptr);
+    ~WallpaperEngine() override;
+
+    // One window per display, each with a distinct screenID; owned by the engine.
+    QList<WallpaperWindow *> windows() const;
+    WallpaperWindow *window(const QString &screenKey) const;
+    AppAppearance wallpaperAppearanceMode() const { return appearanceMode; }
+
+    // A non-looping video ended on the display with that screen key.
+    std::function<void(const QString &screenKey)> onVideoEnded;
+    // The set of displays changed.
+    std::function<void()> onScreensChanged;
+
+    // Brings the windows in line with the displays; true if the set of keys changed.
+    bool rebuildWindows();
+    void setWallpaperAppearanceMode(AppAppearance mode);
+    void pauseAll();
+    void resumeVisible();
+    void reattachPlayers();
+
+    // Notification handlers, public so tests can call them.
+    void screensChanged();
+    void systemAppearanceChanged();
+
+private:
+    Displays &displays;
+    WallpaperServices services;
+    std::vector<std::unique_ptr<WallpaperWindow>> windowList;
+    AppAppearance appearanceMode = AppAppearance::system;
+};
+
+} // namespace orvella
