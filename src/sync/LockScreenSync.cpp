@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QThread>
@@ -250,7 +251,9 @@ std::optional<QString> LockScreenSync::parseGeneratedUID(const QByteArray &toolO
     const QString text = decoder.decode(toolOutput);
     if (decoder.hasError())
         return std::nullopt;
-    const QStringList pieces = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    // Any white space separates: a trailing blank before the line break must not hide the identifier.
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QStringList pieces = text.split(blanks, Qt::SkipEmptyParts);
     if (pieces.isEmpty())
         return std::nullopt;
     const QString identifier = pieces.last().trimmed();

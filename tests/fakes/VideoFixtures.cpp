@@ -3,6 +3,13 @@
 #include <QFile>
 #include <QProcess>
 
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/display.h>
+}
+
+#include <cstring>
+
 namespace orvella {
 
 bool VideoFixtures::ffmpeg(const QStringList &arguments, const QString &output)
@@ -58,16 +65,59 @@ bool VideoFixtures::rotatedHalves(const QString &output, const QString &left, co
                                   int width, int height)
 {
     const int half = width / 2;
-    return ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                   QStringLiteral("color=c=%1:size=%2x%3:rate=10:duration=1").arg(left).arg(half).arg(height),
-                   QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                   QStringLiteral("color=c=%1:size=%2x%3:rate=10:duration=1").arg(right).arg(half).arg(height),
-                   QStringLiteral("-filter_complex"), QStringLiteral("[0:v][1:v]hstack=inputs=2[out]"),
-                   QStringLiteral("-map"), QStringLiteral("[out]"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
-                   QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"),
-                   QStringLiteral("yuv420p"), QStringLiteral("-metadata:s:v:0"),
-                   QStringLiteral("rotate=%1").arg(degrees)},
-                  output);
+    const QString plain = output + QStringLiteral(".plain.mp4");
+    const bool made = ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                              QStringLiteral("color=c=%1:size=%2x%3:rate=10:duration=1").arg(left).arg(half).arg(height),
+                              QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                              QStringLiteral("color=c=%1:size=%2x%3:rate=10:duration=1").arg(right).arg(half).arg(height),
+                              QStringLiteral("-filter_complex"), QStringLiteral("[0:v][1:v]hstack=inputs=2[out]"),
+                              QStringLiteral("-map"), QStringLiteral("[out]"), QStringLiteral("-c:v"),
+                              QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+                              QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")},
+                             plain);
+    const bool rotated = made && withRotation(plain, output, degrees);
+    QFile::remove(plain);
+    return rotated;
+}
+
+bool VideoFixtures::withRotation(const QString &input, const QString &output, int degrees)
+{
+    // This ffmpeg tool cannot write a display matrix itself, so remux with one.
+    AVFormatContext *in = nullptr;
+    if (avformat_open_input(&in, QFile::encodeName(input).constData(), nullptr, nullptr) < 0)
+        return false;
+    bool ok = avformat_find_stream_info(in, nullptr) >= 0;
+    AVFormatContext *out = nullptr;
+    ok = ok && avformat_alloc_output_context2(&out, nullptr, "mov", QFile::encodeName(output).constData()) >= 0;
+    for (unsigned i = 0; ok && i < in->nb_streams; ++i) {
+        AVStream *stream = avformat_new_stream(out, nullptr);
+        ok = stream && avcodec_parameters_copy(stream->codecpar, in->streams[i]->codecpar) >= 0;
+        if (!ok)
+            break;
+        stream->codecpar->codec_tag = 0;
+        stream->time_base = in->streams[i]->time_base;
+        auto *matrix = reinterpret_cast<int32_t *>(
+            av_stream_new_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, sizeof(int32_t) * 9));
+        ok = matrix != nullptr;
+        if (ok)
+            av_display_rotation_set(matrix, -double(degrees)); // counter-clockwise angle
+    }
+    ok = ok && avio_open(&out->pb, QFile::encodeName(output).constData(), AVIO_FLAG_WRITE) >= 0;
+    ok = ok && avformat_write_header(out, nullptr) >= 0;
+    AVPacket *packet = av_packet_alloc();
+    while (ok && av_read_frame(in, packet) >= 0) {
+        av_packet_rescale_ts(packet, in->streams[packet->stream_index]->time_base,
+                             out->streams[packet->stream_index]->time_base);
+        ok = av_interleaved_write_frame(out, packet) >= 0;
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    ok = ok && av_write_trailer(out) >= 0;
+    if (out && out->pb)
+        avio_closep(&out->pb);
+    avformat_free_context(out);
+    avformat_close_input(&in);
+    return ok;
 }
 
 QString VideoFixtures::probe(const QString &path, const QString &entry)

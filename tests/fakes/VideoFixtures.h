@@ -21,6 +21,9 @@ public:
     static bool rotatedHalves(const QString &output, const QString &left, const QString &right, int degrees,
                               int width = 64, int height = 32);
 
+    // A copy of `input` whose video is marked to be shown turned `degrees` clockwise.
+    static bool withRotation(const QString &input, const QString &output, int degrees);
+
     // What ffprobe says of the first video stream: "codec_name", "codec_tag_string", ...
     static QString probe(const QString &path, const QString &entry);
 };

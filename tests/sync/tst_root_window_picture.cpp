@@ -1,0 +1,189 @@
+#include "platform/linux/RootWindowDesktopPicture.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+using namespace orvella;
+
+namespace {
+
+struct Free
+{
+    void operator()(void *p) const { std::free(p); }
+};
+
+// Reads back what the X server holds, on a connection of the test's own.
+class XReader
+{
+public:
+    XReader()
+    {
+        connection = xcb_connect(nullptr, nullptr);
+        screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    }
+    ~XReader() { xcb_disconnect(connection); }
+
+    xcb_atom_t atom(const char *name)
+    {
+        std::unique_ptr<xcb_intern_atom_reply_t, Free> reply(xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr));
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+
+    xcb_pixmap_t pixmapProperty(const char *name)
+    {
+        std::unique_ptr<xcb_get_property_reply_t, Free> reply(xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, screen->root, atom(name), XCB_ATOM_PIXMAP, 0, 1), nullptr));
+        if (!reply || xcb_get_property_value_length(reply.get()) < 4)
+            return XCB_NONE;
+        return *static_cast<xcb_pixmap_t *>(xcb_get_property_value(reply.get()));
+    }
+
+    void setPixmapProperty(const char *name, xcb_pixmap_t pixmap)
+    {
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, screen->root, atom(name), XCB_ATOM_PIXMAP, 32, 1,
+                            &pixmap);
+        xcb_flush(connection);
+    }
+
+    bool exists(xcb_drawable_t drawable)
+    {
+        std::unique_ptr<xcb_get_geometry_reply_t, Free> reply(
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, drawable), nullptr));
+        return reply != nullptr;
+    }
+
+    QColor pixel(xcb_drawable_t drawable, int x, int y)
+    {
+        std::unique_ptr<xcb_get_image_reply_t, Free> reply(xcb_get_image_reply(
+            connection, xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, int16_t(x), int16_t(y), 1, 1, ~0u),
+            nullptr));
+        if (!reply || xcb_get_image_data_length(reply.get()) < 4)
+            return {};
+        quint32 value = 0;
+        std::memcpy(&value, xcb_get_image_data(reply.get()), 4);
+        return QColor((value >> 16) & 0xff, (value >> 8) & 0xff, value & 0xff);
+    }
+
+    xcb_connection_t *connection;
+    xcb_screen_t *screen;
+};
+
+bool near(const QColor &a, const QColor &b)
+{
+    return qAbs(a.red() - b.red()) < 8 && qAbs(a.green() - b.green()) < 8 && qAbs(a.blue() - b.blue()) < 8;
+}
+
+} // namespace
+
+class TestRootWindowPicture : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+    QString red, blue, split;
+    orvella::Display left, right;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        red = dir.filePath(QStringLiteral("red.png"));
+        blue = dir.filePath(QStringLiteral("blue.png"));
+        split = dir.filePath(QStringLiteral("split.png"));
+        QImage image(200, 100, QImage::Format_RGB32);
+        image.fill(QColor(220, 20, 30));
+        QVERIFY(image.save(red));
+        image = QImage(60, 160, QImage::Format_RGB32);
+        image.fill(QColor(10, 40, 230));
+        QVERIFY(image.save(blue));
+        // Top half green, bottom half yellow: covering a tall area keeps both.
+        image = QImage(100, 100, QImage::Format_RGB32);
+        image.fill(QColor(0, 200, 0));
+        for (int y = 50; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                image.setPixel(x, y, qRgb(240, 230, 0));
+        QVERIFY(image.save(split));
+
+        XReader x;
+        const int width = x.screen->width_in_pixels, height = x.screen->height_in_pixels;
+        left = orvella::Display{QStringLiteral("11"), QStringLiteral("Left"), QRect(0, 0, width / 2, height), {}};
+        right = orvella::Display{QStringLiteral("22"), QStringLiteral("Right"), QRect(width / 2, 0, width - width / 2, height), {}};
+    }
+
+    void eachDisplayShowsItsPicture()
+    {
+        RootWindowDesktopPicture root;
+        XReader x;
+        QString error;
+        QVERIFY2(root.setPicture(left, red, error), qPrintable(error));
+        const xcb_pixmap_t first = x.pixmapProperty("_XROOTPMAP_ID");
+        QVERIFY(first != XCB_NONE);
+        QCOMPARE(x.pixmapProperty("ESETROOT_PMAP_ID"), first);
+
+        QVERIFY2(root.setPicture(right, blue, error), qPrintable(error));
+        const xcb_pixmap_t second = x.pixmapProperty("_XROOTPMAP_ID");
+        QVERIFY(second != first);
+        QCOMPARE(x.pixmapProperty("ESETROOT_PMAP_ID"), second);
+        QVERIFY(!x.exists(first)); // the replaced pixmap is freed, not leaked in the server
+
+        const QPoint inLeft = left.frame.center(), inRight = right.frame.center();
+        for (xcb_drawable_t drawable : {xcb_drawable_t(second), xcb_drawable_t(x.screen->root)}) {
+            QVERIFY(near(x.pixel(drawable, inLeft.x(), inLeft.y()), QColor(220, 20, 30)));
+            QVERIFY(near(x.pixel(drawable, inRight.x(), inRight.y()), QColor(10, 40, 230)));
+            QVERIFY(near(x.pixel(drawable, right.frame.left() + 1, 1), QColor(10, 40, 230)));
+        }
+
+        QCOMPARE(root.currentPicture(left).value_or(QString()), red);
+        QCOMPARE(root.currentPicture(right).value_or(QString()), blue);
+    }
+
+    void pictureCoversTheAreaCentred()
+    {
+        RootWindowDesktopPicture root;
+        XReader x;
+        QString error;
+        QVERIFY(root.setPicture(left, split, error));
+        const xcb_pixmap_t pixmap = x.pixmapProperty("_XROOTPMAP_ID");
+        const QRect area = left.frame;
+        QVERIFY(near(x.pixel(pixmap, area.center().x(), area.top() + 5), QColor(0, 200, 0)));
+        QVERIFY(near(x.pixel(pixmap, area.center().x(), area.bottom() - 5), QColor(240, 230, 0)));
+        QVERIFY(near(x.pixel(pixmap, area.left() + 2, area.top() + 5), QColor(0, 200, 0)));
+    }
+
+    // Another program that sets the root picture takes over; we no longer claim to know it.
+    void foreignRootPictureIsNotReported()
+    {
+        RootWindowDesktopPicture root;
+        XReader x;
+        QString error;
+        QVERIFY(root.setPicture(left, red, error));
+        const xcb_pixmap_t foreign = xcb_generate_id(x.connection);
+        xcb_create_pixmap(x.connection, x.screen->root_depth, foreign, x.screen->root, 16, 16);
+        x.setPixmapProperty("_XROOTPMAP_ID", foreign);
+        QVERIFY(!root.currentPicture(left));
+        QVERIFY(root.setPicture(right, blue, error));
+        QVERIFY(x.exists(foreign)); // not ours to free
+        QCOMPARE(root.currentPicture(right).value_or(QString()), blue);
+        QVERIFY(!root.currentPicture(left));
+    }
+
+    void unreadablePictureFails()
+    {
+        RootWindowDesktopPicture root;
+        QString error;
+        QVERIFY(!root.setPicture(left, dir.filePath(QStringLiteral("missing.png")), error));
+        QVERIFY(error.contains(QStringLiteral("missing.png")));
+    }
+};
+
+QTEST_MAIN(TestRootWindowPicture)
+#include "tst_root_window_picture.moc"
