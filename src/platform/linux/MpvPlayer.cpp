@@ -3,9 +3,12 @@
 #include "platform/Trace.h"
 #include "platform/WallpaperSurface.h"
 
+#include <QDir>
 #include <QPointer>
 
 #include <mpv/client.h>
+
+#include <fcntl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -36,7 +39,6 @@ const char *const startOptions[][2] = {
     {"load-stats-overlay", "no"},
     {"resume-playback", "no"},
     {"stop-screensaver", "no"},
-    {"vo", "gpu,x11"},
     {"hwdec", "auto-safe"},
     {"aid", "no"},
     {"sid", "no"},
@@ -55,7 +57,7 @@ void wakeupCallback(void *context)
 
 } // namespace
 
-MpvPlayer::MpvPlayer(quintptr windowId)
+MpvPlayer::MpvPlayer(quintptr windowId, const char *videoOutputs)
 {
     mpv = mpv_create();
     if (!mpv) {
@@ -66,6 +68,7 @@ MpvPlayer::MpvPlayer(quintptr windowId)
         if (mpv_set_option_string(mpv, option[0], option[1]) < 0)
             trace(QStringLiteral("[mpv] option not accepted: ") + QString::fromLatin1(option[0]));
     }
+    mpv_set_option_string(mpv, "vo", videoOutputs);
     const QByteArray wid = QByteArray::number(qulonglong(windowId));
     mpv_set_option_string(mpv, "wid", wid.constData());
     mpv_request_log_messages(mpv, "error");
@@ -371,9 +374,22 @@ void MpvPlayer::dropStaleWaiters()
     }
 }
 
+MpvPlayerFactory::MpvPlayerFactory()
+{
+    // mpv's OpenGL output turns down a software rasteriser by itself, but
+    // probing its way there tries the console (DRM) output, which on failure
+    // closes file descriptor 0. So where no GPU exists at all, go straight to
+    // the X11 output; where one does, OpenGL comes first.
+    const bool gpu = !QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty();
+    outputs = gpu ? "gpu,x11" : "x11";
+    // Should a probe close descriptor 0 anyway, let it be an unused one.
+    if (::fcntl(0, F_GETFD) == -1)
+        ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+}
+
 std::unique_ptr<Player> MpvPlayerFactory::createPlayer(WallpaperSurface &surface)
 {
-    return std::make_unique<MpvPlayer>(surface.nativeHandle());
+    return std::make_unique<MpvPlayer>(surface.nativeHandle(), outputs);
 }
 
 } // namespace orvella

@@ -22,7 +22,8 @@ class MpvPlayer final : public Player
 {
     Q_OBJECT
 public:
-    explicit MpvPlayer(quintptr windowId);
+    // `videoOutputs` is mpv's "vo" list, tried in order.
+    MpvPlayer(quintptr windowId, const char *videoOutputs);
     ~MpvPlayer() override;
 
     bool isValid() const { return mpv != nullptr; }
@@ -74,7 +75,11 @@ private:
 class MpvPlayerFactory final : public PlayerFactory
 {
 public:
+    MpvPlayerFactory();
     std::unique_ptr<Player> createPlayer(WallpaperSurface &surface) override;
+
+private:
+    const char *outputs = "gpu,x11";
 };
 
 } // namespace orvella

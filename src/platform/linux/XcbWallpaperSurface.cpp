@@ -223,6 +223,17 @@ void XcbDesktop::handleEvent(const void *raw)
             scheduleEvaluation();
         break;
     }
+    case XCB_CREATE_NOTIFY: {
+        // The player draws into a window of its own inside ours; it must let
+        // clicks through as well.
+        const auto *created = static_cast<const xcb_create_notify_event_t *>(raw);
+        if (surfaceFor(created->parent)) {
+            xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
+                                 created->window, 0, 0, 0, nullptr);
+            xcb_flush(connection);
+        }
+        break;
+    }
     case XCB_CONFIGURE_NOTIFY:
     case XCB_MAP_NOTIFY:
     case XCB_UNMAP_NOTIFY:
@@ -369,8 +380,8 @@ XcbWallpaperSurface::XcbWallpaperSurface(std::shared_ptr<XcbDesktop> shared, con
     window = xcb_generate_id(c);
     // Black until a player draws; the events that tell whether it can be seen.
     const quint32 values[] = {desktop->blackPixel(),
-                              XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_VISIBILITY_CHANGE
-                                  | XCB_EVENT_MASK_PROPERTY_CHANGE};
+                              XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY
+                                  | XCB_EVENT_MASK_VISIBILITY_CHANGE | XCB_EVENT_MASK_PROPERTY_CHANGE};
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window, desktop->rootWindow(), qint16(xFrame.x()), qint16(xFrame.y()),
                       quint16(std::max(1, xFrame.width())), quint16(std::max(1, xFrame.height())), 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, desktop->rootVisual(), XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK,

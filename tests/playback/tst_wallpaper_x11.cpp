@@ -1,0 +1,282 @@
+#include "fakes/TraceRecorder.h"
+#include "fakes/VideoFixtures.h"
+#include "platform/PlatformServices.h"
+#include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/MpvPlayer.h"
+#include "playback/WallpaperAppearanceTrigger.h"
+#include "playback/WallpaperEngine.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QtTest>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
+using namespace orvella;
+
+namespace {
+
+// Generous bounds: the machine is shared and Xvfb draws in software.
+constexpr int startBoundMs = 30000;
+constexpr int changeBoundMs = 15000;
+
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(20000))
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QImage grabDesktop()
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+}
+
+// From the root down, every window that takes pointer input at its position.
+QList<quint32> windowsUnderPointer()
+{
+    QList<quint32> path;
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    xcb_window_t window = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    while (window != XCB_WINDOW_NONE) {
+        xcb_query_pointer_reply_t *reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, window), nullptr);
+        window = reply ? reply->child : xcb_window_t(XCB_WINDOW_NONE);
+        std::free(reply);
+        if (window != XCB_WINDOW_NONE)
+            path.append(window);
+    }
+    xcb_disconnect(c);
+    return path;
+}
+
+QList<quint32> childrenOf(quint32 parent)
+{
+    QList<quint32> list;
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    xcb_query_tree_reply_t *reply = xcb_query_tree_reply(c, xcb_query_tree(c, parent), nullptr);
+    if (reply) {
+        const xcb_window_t *children = xcb_query_tree_children(reply);
+        for (int i = 0; i < xcb_query_tree_children_length(reply); ++i)
+            list.append(children[i]);
+    }
+    std::free(reply);
+    xcb_disconnect(c);
+    return list;
+}
+
+MpvPlayer &mpvOf(WallpaperWindow *window)
+{
+    return static_cast<MpvPlayer &>(window->queuePlayer());
+}
+
+// A plain application window at an exact place, without decorations.
+std::unique_ptr<QWidget> coverWindow(const QRect &geometry)
+{
+    auto widget = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint);
+    widget->setAttribute(Qt::WA_NoSystemBackground, false);
+    widget->setAutoFillBackground(true);
+    widget->setGeometry(geometry);
+    widget->show();
+    return widget;
+}
+
+} // namespace
+
+// The real thing on a virtual display: X11 windows at the desktop layer,
+// libmpv drawing into them, openbox managing the windows that cover them.
+class WallpaperX11Test : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(folder.isValid());
+        QVERIFY(VideoFixtures::testPattern(path(QStringLiteral("moving.mp4")), 320, 180, 4, 15));
+        QVERIFY(VideoFixtures::testPattern(path(QStringLiteral("short.mp4")), 160, 90, 1, 10));
+        QVERIFY(VideoFixtures::colourSequence(path(QStringLiteral("grey.mp4")), {QStringLiteral("0xC8C8C8")}, 2));
+        QFile broken(path(QStringLiteral("broken.mp4")));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        QByteArray noise(64 * 1024, '\0');
+        for (char &byte : noise)
+            byte = char(QRandomGenerator::global()->bounded(256));
+        broken.write(noise);
+        broken.close();
+
+        services = makeLinuxPlatform();
+        screen = QGuiApplication::primaryScreen()->geometry();
+    }
+
+    void cleanup()
+    {
+        covers.clear();
+        engine.reset();
+    }
+
+    void playsAtTheDesktopLayerAndLetsClicksThrough()
+    {
+        engine = std::make_unique<WallpaperEngine>(*services);
+        QCOMPARE(engine->windows().size(), QGuiApplication::screens().size());
+        WallpaperWindow *window = engine->windows().first();
+        QCOMPARE(window->frame(), screen);
+        window->play(path(QStringLiteral("moving.mp4")), true, VideoRenderPattern::fill, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(window->isVisible(), changeBoundMs);
+        QTRY_VERIFY_WITH_TIMEOUT(mpvOf(window).currentTime() > 0.3, startBoundMs);
+
+        const QImage first = grabDesktop();
+        QTest::qWait(800);
+        const QImage second = grabDesktop();
+        QVERIFY2(first != second, "the picture does not move");
+        QVERIFY2(qGray(second.pixel(screen.center())) > 0 || qGray(second.pixel(10, 10)) > 0, "nothing drawn");
+
+        const QString id = QString::number(window->surface().nativeHandle());
+        const QString properties = run(QStringLiteral("xprop"), {QStringLiteral("-id"), id});
+        // On every desktop: the window manager may say so with the desktop
+        // number for all desktops instead of the sticky state.
+        for (const char *expected : {"_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_STATE_BELOW", "_NET_WM_DESKTOP(CARDINAL) = 4294967295",
+                                     "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "accepts input or input focus: False"})
+            QVERIFY2(properties.contains(QLatin1String(expected)), expected);
+
+        // The pointer over the wallpaper is over no window of ours or mpv's:
+        // clicks go to what lies below (the window manager's desktop).
+        run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(screen.center().x()),
+                                        QString::number(screen.center().y())});
+        const QList<quint32> path = windowsUnderPointer();
+        QVERIFY(!path.isEmpty());
+        const quint32 ours = quint32(window->surface().nativeHandle());
+        QVERIFY2(!path.contains(ours), "the wallpaper takes the pointer");
+        for (const quint32 child : childrenOf(ours))
+            QVERIFY2(!path.contains(child), "the player's window takes the pointer");
+    }
+
+    void coveredDisplayPausesAndUncoveredResumes()
+    {
+        engine = std::make_unique<WallpaperEngine>(*services);
+        WallpaperWindow *window = engine->windows().first();
+        window->play(path(QStringLiteral("moving.mp4")), true, VideoRenderPattern::fill, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(mpvOf(window).currentTime() > 0.3, startBoundMs);
+
+        // Half the display covered: still visible, still playing.
+        QRect left = screen;
+        left.setWidth(screen.width() / 2);
+        QRect right = screen;
+        right.setLeft(left.right() + 1);
+        covers.push_back(coverWindow(left));
+        QVERIFY(QTest::qWaitForWindowExposed(covers.back().get()));
+        QTest::qWait(1500);
+        QVERIFY(window->isVisible());
+        QVERIFY(!mpvOf(window).mpvPaused());
+
+        // Both halves: the union covers it, so it pauses after the debounce.
+        covers.push_back(coverWindow(right));
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), changeBoundMs);
+        QTRY_VERIFY_WITH_TIMEOUT(mpvOf(window).mpvPaused(), changeBoundMs);
+        const double frozen = mpvOf(window).currentTime();
+        QTest::qWait(1000);
+        QCOMPARE(mpvOf(window).currentTime(), frozen);
+
+        covers.back()->hide();
+        QTRY_VERIFY_WITH_TIMEOUT(window->isVisible(), changeBoundMs);
+        QTRY_VERIFY_WITH_TIMEOUT(mpvOf(window).currentTime() != frozen, changeBoundMs);
+        QVERIFY(!mpvOf(window).mpvPaused());
+    }
+
+    void playOnceEndsExactlyOnce()
+    {
+        engine = std::make_unique<WallpaperEngine>(*services);
+        QStringList ended;
+        engine->onVideoEnded = [&](const QString &key) { ended.append(key); };
+        WallpaperWindow *window = engine->windows().first();
+        window->play(path(QStringLiteral("short.mp4")), false, VideoRenderPattern::fit, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, startBoundMs);
+        QCOMPARE(ended.first(), window->screenID);
+        QTest::qWait(1500);
+        QCOMPARE(ended.size(), 1);
+        QCOMPARE(window->queuePlayer().rate(), 0.0);
+    }
+
+    void undecodableFileGivesUpAfterThreeReplays()
+    {
+        TraceRecorder traces;
+        engine = std::make_unique<WallpaperEngine>(*services);
+        WallpaperWindow *window = engine->windows().first();
+        window->play(path(QStringLiteral("broken.mp4")), true, VideoRenderPattern::fill, 0);
+        const QString givingUp = QStringLiteral("[WallpaperWindow ") + window->screenID
+            + QStringLiteral("] giving up recovery for broken.mp4 after 3 attempts");
+        QTRY_VERIFY_WITH_TIMEOUT(traces.lines.contains(givingUp), startBoundMs);
+        QCOMPARE(window->consecutiveFailureCount, 4);
+        // Given up means idle: no further attempts pile up.
+        QTest::qWait(1000);
+        QCOMPARE(window->consecutiveFailureCount, 4);
+        QCOMPARE(window->queuePlayer().rate(), 0.0);
+    }
+
+    void darkAppearanceDimsThePicture()
+    {
+        engine = std::make_unique<WallpaperEngine>(*services);
+        engine->setWallpaperAppearanceMode(AppAppearance::light);
+        WallpaperWindow *window = engine->windows().first();
+        window->play(path(QStringLiteral("grey.mp4")), true, VideoRenderPattern::fill, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(mpvOf(window).currentTime() > 0.2, startBoundMs);
+        const QPoint centre = screen.center();
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(qGray(grabDesktop().pixel(centre)) - 200) <= 8, changeBoundMs);
+
+        // Black at 0.35 over the picture leaves 65 % of each colour.
+        engine->setWallpaperAppearanceMode(AppAppearance::dark);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(qGray(grabDesktop().pixel(centre)) - 130) <= 8, changeBoundMs);
+
+        WallpaperAppearanceTrigger::shared().apply(AppAppearance::light);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(qGray(grabDesktop().pixel(centre)) - 200) <= 8, changeBoundMs);
+    }
+
+    // Last: it changes the virtual display's size and puts it back.
+    void followsADisplayResize()
+    {
+        engine = std::make_unique<WallpaperEngine>(*services);
+        int screensChanged = 0;
+        engine->onScreensChanged = [&] { ++screensChanged; };
+        WallpaperWindow *window = engine->windows().first();
+        const QString output = QGuiApplication::primaryScreen()->name();
+        const QString original = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
+
+        run(QStringLiteral("xrandr"), {QStringLiteral("--newmode"), QStringLiteral("orvella-800x600"), QStringLiteral("0"),
+                                       QStringLiteral("800"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
+                                       QStringLiteral("600"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")});
+        run(QStringLiteral("xrandr"), {QStringLiteral("--addmode"), output, QStringLiteral("orvella-800x600")});
+        run(QStringLiteral("xrandr"), {QStringLiteral("--output"), output, QStringLiteral("--mode"), QStringLiteral("orvella-800x600")});
+        QTRY_COMPARE_WITH_TIMEOUT(window->frame(), QRect(0, 0, 800, 600), changeBoundMs);
+        const QString id = QString::number(window->surface().nativeHandle());
+        QTRY_VERIFY_WITH_TIMEOUT(run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}).contains(QStringLiteral("Width: 800")),
+                                 changeBoundMs);
+        QCOMPARE(engine->windows().size(), 1);
+        QCOMPARE(engine->windows().first(), window);
+
+        run(QStringLiteral("xrandr"), {QStringLiteral("--output"), output, QStringLiteral("--mode"), original});
+        QTRY_COMPARE_WITH_TIMEOUT(window->frame(), screen, changeBoundMs);
+        QCOMPARE(screensChanged, 0);
+    }
+
+private:
+    QString path(const QString &name) const { return folder.filePath(name); }
+
+    QTemporaryDir folder;
+    std::unique_ptr<PlatformServices> services;
+    std::unique_ptr<WallpaperEngine> engine;
+    std::vector<std::unique_ptr<QWidget>> covers;
+    QRect screen;
+};
+
+QTEST_MAIN(WallpaperX11Test)
+#include "tst_wallpaper_x11.moc"
