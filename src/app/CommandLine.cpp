@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "config/Enumerations.h"
+
 #include <QCoreApplication>
 
 namespace orvella {
@@ -20,6 +22,10 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                 line.playFile = arguments.at(++i);
             if (line.playFile.isEmpty())
                 line.error = QCoreApplication::translate("CommandLine", "Missing video file after --play");
+        } else if (argument == QLatin1String("--appearance") && i + 1 < arguments.size()) {
+            line.playAppearance = arguments.at(++i);
+            if (!enumFromRaw<AppAppearance>(line.playAppearance))
+                line.error = QCoreApplication::translate("CommandLine", "Unknown appearance: %1").arg(line.playAppearance);
         } else if (argument.startsWith(QLatin1Char('-'))) {
             line.error = QCoreApplication::translate("CommandLine", "Unknown option: %1").arg(argument);
         } else {
@@ -48,6 +54,8 @@ QString CommandLine::helpText()
         "  -v, --version    Show the version and exit.\n"
         "  --play FILE      Play FILE in a loop as the wallpaper of every display,\n"
         "                   without the rest of Orvella (to try a video).\n"
+        "  --appearance light|dark|system\n"
+        "                   The wallpaper appearance for --play (dark dims the video).\n"
         "\n"
         "Environment:\n"
         "  ORVELLA_TRACE=1  Write diagnostic trace lines to standard error.\n");

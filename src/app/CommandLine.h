@@ -14,6 +14,7 @@ struct CommandLine
     QString error;     // a message for bad input; empty when the line was understood
     QList<QUrl> urls;  // orvella:// URLs handed to the application
     QString playFile;  // --play: a video to show on every display, nothing else
+    QString playAppearance = QStringLiteral("system"); // --appearance with --play
 
     static CommandLine parse(const QStringList &arguments);
     static QString helpText();

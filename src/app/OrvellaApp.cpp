@@ -47,7 +47,7 @@ QStringList urlStrings(const QList<QUrl> &urls)
 
 // The development entry point: one file, looping, on every display through
 // the real engine, and nothing else of the application.
-int playOnly(const QString &file, int argc, char **argv, const OrvellaApp::PlatformFactory &makePlatform)
+int playOnly(const QString &file, AppAppearance appearance, int argc, char **argv, const OrvellaApp::PlatformFactory &makePlatform)
 {
     const QFileInfo info(file);
     if (!info.isFile() || !info.isReadable()) {
@@ -62,6 +62,7 @@ int playOnly(const QString &file, int argc, char **argv, const OrvellaApp::Platf
 
     const QString path = info.absoluteFilePath();
     WallpaperEngine engine(platform());
+    engine.setWallpaperAppearanceMode(appearance);
     const auto playEverywhere = [&engine, path] {
         for (WallpaperWindow *window : engine.windows()) {
             if (window->currentURL().isEmpty()) {
@@ -100,7 +101,8 @@ int OrvellaApp::run(int argc, char **argv, const PlatformFactory &makePlatform)
             print(stderr, QStringLiteral("Orvella needs a graphical desktop to play a video (DISPLAY is not set).\n"));
             return 3;
         }
-        return playOnly(line.playFile, argc, argv, makePlatform);
+        const AppAppearance appearance = enumFromRaw<AppAppearance>(line.playAppearance).value_or(AppAppearance::system);
+        return playOnly(line.playFile, appearance, argc, argv, makePlatform);
     }
 
     SingleInstance instance;

@@ -47,6 +47,12 @@ private Q_SLOTS:
                                                           << QStringLiteral("--help") << false;
         QTest::newRow("missing file") << QStringList{QStringLiteral("--play")} << QString() << true;
         QTest::newRow("empty file") << QStringList{QStringLiteral("--play=")} << QString() << true;
+        QTest::newRow("dark") << QStringList{QStringLiteral("--play"), QStringLiteral("a.mp4"), QStringLiteral("--appearance"),
+                                             QStringLiteral("dark")}
+                              << QStringLiteral("a.mp4") << false;
+        QTest::newRow("unknown appearance") << QStringList{QStringLiteral("--play"), QStringLiteral("a.mp4"),
+                                                           QStringLiteral("--appearance"), QStringLiteral("dim")}
+                                            << QStringLiteral("a.mp4") << true;
     }
     void play()
     {
