@@ -9,11 +9,26 @@ extern "C" {
 }
 
 #include <cmath>
+#include <mutex>
 
 namespace orvella {
 
+namespace {
+// Bad files are reported through our own errors; the library's default log
+// would repeat them on stderr. With the trace on it stays, for diagnosis.
+void quietLibraryLog()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (qEnvironmentVariable("ORVELLA_TRACE") != QLatin1String("1"))
+            av_log_set_level(AV_LOG_QUIET);
+    });
+}
+} // namespace
+
 bool VideoInput::open(const QString &path, std::chrono::seconds limit, bool withDecoder)
 {
+    quietLibraryLog();
     deadline.until = std::chrono::steady_clock::now() + limit;
     AVFormatContext *context = avformat_alloc_context();
     if (!context) {

@@ -1,9 +1,11 @@
+#include "platform/ScreenKey.h"
 #include "platform/linux/RootWindowDesktopPicture.h"
 
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <xcb/randr.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -70,6 +72,22 @@ public:
         quint32 value = 0;
         std::memcpy(&value, xcb_get_image_data(reply.get()), 4);
         return QColor((value >> 16) & 0xff, (value >> 8) & 0xff, value & 0xff);
+    }
+
+    // The name of the first RandR monitor, as the platform names displays after it.
+    QString firstMonitorName()
+    {
+        std::unique_ptr<xcb_randr_get_monitors_reply_t, Free> monitors(
+            xcb_randr_get_monitors_reply(connection, xcb_randr_get_monitors(connection, screen->root, 1), nullptr));
+        if (!monitors)
+            return {};
+        xcb_randr_monitor_info_iterator_t it = xcb_randr_get_monitors_monitors_iterator(monitors.get());
+        if (!it.rem)
+            return {};
+        std::unique_ptr<xcb_get_atom_name_reply_t, Free> name(
+            xcb_get_atom_name_reply(connection, xcb_get_atom_name(connection, it.data->name), nullptr));
+        return name ? QString::fromUtf8(xcb_get_atom_name_name(name.get()), xcb_get_atom_name_name_length(name.get()))
+                    : QString();
     }
 
     xcb_connection_t *connection;
@@ -174,6 +192,25 @@ private Q_SLOTS:
         QVERIFY(x.exists(foreign)); // not ours to free
         QCOMPARE(root.currentPicture(right).value_or(QString()), blue);
         QVERIFY(!root.currentPicture(left));
+    }
+
+    // With high-DPI scaling the display's frame is in scaled pixels; the
+    // monitor of the same name says where the picture really goes.
+    void monitorOfTheSameNameGivesTheArea()
+    {
+        XReader x;
+        const QString name = x.firstMonitorName();
+        QVERIFY(!name.isEmpty());
+        const int width = x.screen->width_in_pixels, height = x.screen->height_in_pixels;
+        const orvella::Display scaled{screenKeyForConnector(name), name, QRect(0, 0, width / 2, height / 2), {}};
+        RootWindowDesktopPicture root;
+        QString error;
+        QVERIFY(root.setPicture(left, red, error));
+        QVERIFY(root.setPicture(right, red, error));
+        QVERIFY(root.setPicture(scaled, blue, error));
+        const xcb_pixmap_t pixmap = x.pixmapProperty("_XROOTPMAP_ID");
+        QVERIFY(near(x.pixel(pixmap, width - 3, height - 3), QColor(10, 40, 230)));
+        QVERIFY(near(x.pixel(pixmap, 2, 2), QColor(10, 40, 230)));
     }
 
     void unreadablePictureFails()

@@ -5,6 +5,9 @@
 #include <QJsonObject>
 #include <QPainter>
 
+#include "platform/ScreenKey.h"
+
+#include <xcb/randr.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -91,6 +94,33 @@ public:
 
 const char notesAtomName[] = "_ORVELLA_ROOT_PICTURES";
 
+// The display's area in root window pixels. Qt's geometry is in scaled
+// pixels when high-DPI scaling is on, so the monitor whose name gives the
+// display's key is asked first; the frame is the fallback.
+QRect monitorArea(RootConnection &x, const Display &display)
+{
+    xcb_connection_t *c = x.connection.get();
+    const xcb_query_extension_reply_t *randr = xcb_get_extension_data(c, &xcb_randr_id);
+    if (randr && randr->present) {
+        Reply<xcb_randr_get_monitors_reply_t> monitors(
+            xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, x.screen->root, 1), nullptr));
+        if (monitors) {
+            xcb_randr_monitor_info_iterator_t it = xcb_randr_get_monitors_monitors_iterator(monitors.get());
+            for (; it.rem; xcb_randr_monitor_info_next(&it)) {
+                Reply<xcb_get_atom_name_reply_t> name(
+                    xcb_get_atom_name_reply(c, xcb_get_atom_name(c, it.data->name), nullptr));
+                if (!name)
+                    continue;
+                const QString connector = QString::fromUtf8(xcb_get_atom_name_name(name.get()),
+                                                            xcb_get_atom_name_name_length(name.get()));
+                if (screenKeyForConnector(connector) == display.key)
+                    return QRect(it.data->x, it.data->y, it.data->width, it.data->height);
+            }
+        }
+    }
+    return display.frame;
+}
+
 // The file noted for each display, valid only while `pixmap` is the root pixmap.
 QJsonObject readNotes(RootConnection &x, xcb_pixmap_t currentRoot)
 {
@@ -174,7 +204,8 @@ bool RootWindowDesktopPicture::setPicture(const Display &display, const QString 
     if (!depthUsable(xcb_get_setup(c), screen, error))
         return false;
     const QRect rootRect(0, 0, screen->width_in_pixels, screen->height_in_pixels);
-    const QRect area = display.frame.intersected(rootRect);
+    const QRect monitor = monitorArea(x, display);
+    const QRect area = monitor.intersected(rootRect);
     if (area.isEmpty()) {
         error = QStringLiteral("the display lies outside the root window");
         return false;
@@ -217,7 +248,7 @@ bool RootWindowDesktopPicture::setPicture(const Display &display, const QString 
             pictures = {};
     }
 
-    const QImage canvas = covering(picture, display.frame.size()).copy(area.translated(-display.frame.topLeft()));
+    const QImage canvas = covering(picture, monitor.size()).copy(area.translated(-monitor.topLeft()));
     // Upload in bands that fit the server's request size.
     const uint32_t maxRequestBytes = xcb_get_maximum_request_length(c) * 4 - 64;
     const int bytesPerLine = int(canvas.bytesPerLine());
