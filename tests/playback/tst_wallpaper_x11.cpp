@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPixmap>
+#include <QPointer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QScreen>
@@ -141,6 +142,14 @@ private Q_SLOTS:
         QVERIFY2(first != second, "the picture does not move");
         QVERIFY2(qGray(second.pixel(screen.center())) > 0 || qGray(second.pixel(10, 10)) > 0, "nothing drawn");
 
+        // After the displays wake the players are re-attached and go on.
+        engine->reattachPlayers();
+        const double before = mpvOf(window).currentTime();
+        QTRY_VERIFY_WITH_TIMEOUT(mpvOf(window).currentTime() > before + 0.3, changeBoundMs);
+        const QImage third = grabDesktop();
+        QTest::qWait(800);
+        QVERIFY2(grabDesktop() != third, "the picture stopped after re-attaching");
+
         const QString id = QString::number(window->surface().nativeHandle());
         const QString properties = run(QStringLiteral("xprop"), {QStringLiteral("-id"), id});
         // On every desktop: the window manager may say so with the desktop
@@ -193,6 +202,16 @@ private Q_SLOTS:
         QVERIFY(!mpvOf(window).mpvPaused());
     }
 
+    void startOffsetSeeksIntoTheVideo()
+    {
+        engine = std::make_unique<WallpaperEngine>(*services);
+        WallpaperWindow *window = engine->windows().first();
+        QTRY_VERIFY_WITH_TIMEOUT(window->isVisible(), changeBoundMs);
+        window->play(path(QStringLiteral("moving.mp4")), true, VideoRenderPattern::fill, 50);
+        window->queuePlayer().pause(); // hold the position the seek lands on
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(mpvOf(window).currentTime() - 2.0) < 0.2, startBoundMs);
+    }
+
     void playOnceEndsExactlyOnce()
     {
         engine = std::make_unique<WallpaperEngine>(*services);
@@ -239,6 +258,52 @@ private Q_SLOTS:
 
         WallpaperAppearanceTrigger::shared().apply(AppAppearance::light);
         QTRY_VERIFY_WITH_TIMEOUT(qAbs(qGray(grabDesktop().pixel(centre)) - 200) <= 8, changeBoundMs);
+    }
+
+    void eachDisplayHasItsOwnWindowAndVisibility()
+    {
+        // Two monitors side by side on the one virtual screen.
+        const QString output = QGuiApplication::primaryScreen()->name();
+        const int half = screen.width() / 2;
+        const QString height = QString::number(screen.height());
+        run(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), QStringLiteral("orvella-left"),
+                                       QStringLiteral("%1/200x%2/200+0+0").arg(half).arg(height), output});
+        run(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), QStringLiteral("orvella-right"),
+                                       QStringLiteral("%1/200x%2/200+%1+0").arg(half).arg(height), QStringLiteral("none")});
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::screens().size(), 2, changeBoundMs);
+
+        engine = std::make_unique<WallpaperEngine>(*services);
+        int screensChanged = 0;
+        engine->onScreensChanged = [&] { ++screensChanged; };
+        QCOMPARE(engine->windows().size(), 2);
+        WallpaperWindow *left = engine->windows().at(0);
+        WallpaperWindow *right = engine->windows().at(1);
+        QVERIFY(left->screenID != right->screenID);
+        QCOMPARE(left->frame(), QRect(0, 0, half, screen.height()));
+        QCOMPARE(right->frame(), QRect(half, 0, half, screen.height()));
+        for (WallpaperWindow *window : {left, right})
+            window->play(path(QStringLiteral("moving.mp4")), true, VideoRenderPattern::fill, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(mpvOf(left).currentTime() > 0.3 && mpvOf(right).currentTime() > 0.3, startBoundMs);
+
+        // Covering the left display pauses only the left window.
+        covers.push_back(coverWindow(left->frame()));
+        QTRY_VERIFY_WITH_TIMEOUT(mpvOf(left).mpvPaused(), changeBoundMs);
+        QVERIFY(right->isVisible());
+        QVERIFY(!mpvOf(right).mpvPaused());
+        const double rightTime = mpvOf(right).currentTime();
+        QTRY_VERIFY_WITH_TIMEOUT(mpvOf(right).currentTime() != rightTime, changeBoundMs);
+
+        // Unplugging the right display drops its window; the left one stays.
+        QPointer<WallpaperWindow> kept = left;
+        run(QStringLiteral("xrandr"), {QStringLiteral("--delmonitor"), QStringLiteral("orvella-right")});
+        QTRY_COMPARE_WITH_TIMEOUT(engine->windows().size(), 1, changeBoundMs);
+        QCOMPARE(engine->windows().first(), kept.data());
+        QCOMPARE(screensChanged, 1);
+
+        // Back to the whole screen as one display (a new key: a new window).
+        run(QStringLiteral("xrandr"), {QStringLiteral("--delmonitor"), QStringLiteral("orvella-left")});
+        QTRY_COMPARE_WITH_TIMEOUT(engine->windows().first()->frame(), screen, changeBoundMs);
+        QCOMPARE(engine->windows().size(), 1);
     }
 
     // Last: it changes the virtual display's size and puts it back.
