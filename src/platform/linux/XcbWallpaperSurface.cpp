@@ -9,6 +9,9 @@
 #include <QScreen>
 #include <QSocketNotifier>
 
+#include "platform/ScreenKey.h"
+
+#include <xcb/randr.h>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_icccm.h>
@@ -75,8 +78,8 @@ xcb_get_property_cookie_t getProperty(xcb_connection_t *c, xcb_window_t window, 
 }
 
 // Qt gives display frames in device-independent pixels; X11 wants real ones.
-// Qt keeps a screen's origin and scales its size.
-QRect nativeFrameFor(const QRect &logical)
+// Without a RandR monitor to ask, Qt keeps a screen's origin and scales its size.
+QRect scaledFrameFor(const QRect &logical)
 {
     qreal ratio = 1.0;
     if (qGuiApp) {
@@ -151,6 +154,33 @@ XcbDesktop::~XcbDesktop()
 {
     if (connection)
         xcb_disconnect(connection);
+}
+
+// The display's area in X11 pixels: the RandR monitor whose name gives the
+// display's key, else the frame scaled as Qt scales it.
+QRect XcbDesktop::nativeFrame(const QString &key, const QRect &frame) const
+{
+    if (connection) {
+        const xcb_query_extension_reply_t *randr = xcb_get_extension_data(connection, &xcb_randr_id);
+        if (randr && randr->present) {
+            Reply<xcb_randr_get_monitors_reply_t> monitors(
+                xcb_randr_get_monitors_reply(connection, xcb_randr_get_monitors(connection, root, 1), nullptr));
+            if (monitors) {
+                for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.value); it.rem;
+                     xcb_randr_monitor_info_next(&it)) {
+                    Reply<xcb_get_atom_name_reply_t> name(
+                        xcb_get_atom_name_reply(connection, xcb_get_atom_name(connection, it.data->name), nullptr));
+                    if (!name)
+                        continue;
+                    const QString connector = QString::fromUtf8(xcb_get_atom_name_name(name.value),
+                                                                xcb_get_atom_name_name_length(name.value));
+                    if (screenKeyForConnector(connector) == key)
+                        return QRect(it.data->x, it.data->y, it.data->width, it.data->height);
+                }
+            }
+        }
+    }
+    return scaledFrameFor(frame);
 }
 
 void XcbDesktop::add(XcbWallpaperSurface *surface)
@@ -370,8 +400,9 @@ void XcbDesktop::evaluate()
 
 XcbWallpaperSurface::XcbWallpaperSurface(std::shared_ptr<XcbDesktop> shared, const Display &display)
     : desktop(std::move(shared))
+    , key(display.key)
     , logicalFrame(display.frame)
-    , xFrame(nativeFrameFor(display.frame))
+    , xFrame(desktop->nativeFrame(display.key, display.frame))
 {
     if (!desktop->isValid())
         return;
@@ -427,7 +458,7 @@ XcbWallpaperSurface::~XcbWallpaperSurface()
 void XcbWallpaperSurface::setFrame(const QRect &frame)
 {
     logicalFrame = frame;
-    xFrame = nativeFrameFor(frame);
+    xFrame = desktop->nativeFrame(key, frame);
     if (!window)
         return;
     xcb_connection_t *c = desktop->xcb();

@@ -33,6 +33,7 @@ public:
     quint32 rootVisual() const { return visual; }
     quint32 blackPixel() const { return black; }
 
+    QRect nativeFrame(const QString &key, const QRect &frame) const;
     void add(XcbWallpaperSurface *surface);
     void remove(XcbWallpaperSurface *surface);
     // Something may have changed what can be seen; evaluated once per burst.
@@ -83,6 +84,7 @@ private:
 
     std::shared_ptr<XcbDesktop> desktop;
     quint32 window = 0;
+    const QString key;
     QRect logicalFrame;
     QRect xFrame;
     bool orderedFront = false;
