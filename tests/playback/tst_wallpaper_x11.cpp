@@ -126,6 +126,16 @@ private Q_SLOTS:
         engine.reset();
     }
 
+    // Leaves the virtual display as it was for the tests that follow, even
+    // when a display test failed half way.
+    void cleanupTestCase()
+    {
+        run(QStringLiteral("xrandr"), {QStringLiteral("--delmonitor"), QStringLiteral("orvella-right")});
+        run(QStringLiteral("xrandr"), {QStringLiteral("--delmonitor"), QStringLiteral("orvella-left")});
+        run(QStringLiteral("xrandr"), {QStringLiteral("--output"), QStringLiteral("screen"), QStringLiteral("--mode"),
+                                       QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height())});
+    }
+
     void playsAtTheDesktopLayerAndLetsClicksThrough()
     {
         engine = std::make_unique<WallpaperEngine>(*services);
