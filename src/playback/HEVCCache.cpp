@@ -47,7 +47,13 @@ HEVCCache::~HEVCCache()
 
 HEVCCache &HEVCCache::shared()
 {
-    static HEVCCache *instance = new HEVCCache(*platform().paths);
+    static HEVCCache *instance = [] {
+        auto *cache = new HEVCCache(*platform().paths);
+        // Completions are delivered on the main thread, whichever thread asked first.
+        if (QCoreApplication::instance())
+            cache->moveToThread(QCoreApplication::instance()->thread());
+        return cache;
+    }();
     return *instance;
 }
 

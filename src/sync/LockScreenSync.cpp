@@ -10,6 +10,7 @@
 #include "platform/Trace.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -122,8 +123,12 @@ LockScreenSync &LockScreenSync::shared()
 {
     static LockScreenSync *instance = [] {
         PlatformServices &services = platform();
-        return new LockScreenSync(*services.lockScreen, *services.processRunner, ConfigStore::shared(),
-                                  *services.paths, *services.clock);
+        auto *sync = new LockScreenSync(*services.lockScreen, *services.processRunner, ConfigStore::shared(),
+                                        *services.paths, *services.clock);
+        // Restore completions belong on the main thread, whichever thread asked first.
+        if (QCoreApplication::instance())
+            sync->moveToThread(QCoreApplication::instance()->thread());
+        return sync;
     }();
     return *instance;
 }

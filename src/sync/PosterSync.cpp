@@ -9,6 +9,7 @@
 #include "platform/Trace.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -49,7 +50,11 @@ PosterSync &PosterSync::shared()
 {
     static PosterSync *instance = [] {
         PlatformServices &services = platform();
-        return new PosterSync(*services.displays, *services.desktopPicture, *services.paths, *services.clock);
+        auto *sync = new PosterSync(*services.displays, *services.desktopPicture, *services.paths, *services.clock);
+        // Applying belongs on the main thread, whichever thread asked first.
+        if (QCoreApplication::instance())
+            sync->moveToThread(QCoreApplication::instance()->thread());
+        return sync;
     }();
     return *instance;
 }
