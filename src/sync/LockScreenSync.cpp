@@ -157,6 +157,13 @@ void LockScreenSync::handleHEVCReady(const std::optional<QString> &hevcPath)
     queue->start([this, path] { install(path); });
 }
 
+void LockScreenSync::handleStillSource(const QString &videoPath)
+{
+    if (!system.hasStillPicture())
+        return;
+    queue->start([this, videoPath] { syncStillPicture(videoPath); });
+}
+
 void LockScreenSync::handleScreenLocked()
 {
     if (!config.load().lockScreenEnabled)

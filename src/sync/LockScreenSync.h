@@ -43,6 +43,11 @@ public:
     void handleScreenLocked();
     // Whether an aerial slot exists now.
     bool isAerialAvailable() const;
+    // Only a slot needs the HEVC copy. Without one (Linux desktops), callers
+    // can skip the transcode and hand the source to handleStillSource(),
+    // which keeps the desktop's still lock screen picture in step from it.
+    bool needsHEVCCopy() const { return isAerialAvailable(); }
+    void handleStillSource(const QString &videoPath);
     // Queues the restore; the completion runs on this object's thread with
     // true if the original was put back.
     void restore(std::function<void(bool restored)> completion);

@@ -313,6 +313,24 @@ private Q_SLOTS:
         QVERIFY(!f.restoreAndWait());
     }
 
+    // Without a slot no HEVC copy is needed: the still comes from the source.
+    void stillPictureFromTheSourceWithoutASlot()
+    {
+        Fixture f;
+        f.system.where = {};
+        f.system.stillPictureSupported = true;
+        QVERIFY(!f.sync.needsHEVCCopy());
+        f.sync.handleStillSource(clip(QStringLiteral("second.mov")));
+        f.sync.waitForQueue();
+        QCOMPARE(QImage(f.system.stillPicture).size(), QSize(48, 28));
+
+        f.system.stillPictureSupported = false;
+        f.system.stillPicture.clear();
+        f.sync.handleStillSource(clip(QStringLiteral("first.mov")));
+        f.sync.waitForQueue();
+        QVERIFY(f.system.stillPicture.isEmpty());
+    }
+
     void statusText_data()
     {
         QTest::addColumn<bool>("aerial");
