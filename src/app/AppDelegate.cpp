@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/ApplicationAppearance.h"
+#include "breaks/BreakReminderController.h"
 #include "config/ConfigStore.h"
 #include "platform/PlatformServices.h"
 #include "platform/Trace.h"
@@ -47,6 +48,8 @@ void AppDelegate::applicationDidFinishLaunching()
     // 4. AuthManager restores the saved session.                      [account]
     // 5. TelemetryReporter starts.                                    [account]
     // 6. Rotation starts (first videos appear), then break reminders. [rotation, breaks]
+    //    Rotation start goes here, before the break reminders.        [rotation]
+    BreakReminderController::shared().start();
     // 7. First-launch login-item prompt, at most once per user.       [launch at login]
     // 8. The tray item and its menu.                                  [menu]
     // 9. The settings window opener's factory, onShow and onClose.    [settings]

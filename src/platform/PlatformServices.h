@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/DesktopPicture.h"
 #include "platform/Displays.h"
+#include "platform/FloatingPanels.h"
 #include "platform/LockScreenSystem.h"
 #include "platform/Paths.h"
 #include "platform/ProcessRunner.h"
@@ -30,6 +31,7 @@ struct PlatformServices
     std::unique_ptr<PlayerFactory> playerFactory;
     std::unique_ptr<WallpaperSurfaceFactory> wallpaperSurfaces;
     std::unique_ptr<SystemAppearance> systemAppearance;
+    std::unique_ptr<FloatingPanels> floatingPanels;
 };
 
 // Takes ownership for the life of the process.

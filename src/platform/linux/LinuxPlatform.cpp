@@ -12,6 +12,7 @@
 #include "platform/linux/SettingsUserDefaults.h"
 #include "platform/linux/StandardPaths.h"
 #include "platform/linux/SystemClock.h"
+#include "platform/linux/X11FloatingPanels.h"
 #include "platform/linux/XfconfDesktopPicture.h"
 #include "platform/linux/XcbWallpaperSurface.h"
 
@@ -51,6 +52,7 @@ std::unique_ptr<PlatformServices> makeLinuxPlatform()
     services->playerFactory = std::make_unique<MpvPlayerFactory>();
     services->wallpaperSurfaces = std::make_unique<XcbWallpaperSurfaceFactory>();
     services->systemAppearance = std::make_unique<PortalSystemAppearance>();
+    services->floatingPanels = std::make_unique<X11FloatingPanels>();
     return services;
 }
 
