@@ -206,7 +206,15 @@ private Q_SLOTS:
         QTest::qWait(1000);
         QCOMPARE(mpvOf(window).currentTime(), frozen);
 
-        covers.back()->hide();
+        // Windows on another desktop do not cover it.
+        run(QStringLiteral("xdotool"), {QStringLiteral("set_desktop"), QStringLiteral("1")});
+        QTRY_VERIFY_WITH_TIMEOUT(window->isVisible(), changeBoundMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!mpvOf(window).mpvPaused(), changeBoundMs);
+        run(QStringLiteral("xdotool"), {QStringLiteral("set_desktop"), QStringLiteral("0")});
+        QTRY_VERIFY_WITH_TIMEOUT(mpvOf(window).mpvPaused(), changeBoundMs);
+
+        // Nor does a minimised one.
+        run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QString::number(covers.back()->winId())});
         QTRY_VERIFY_WITH_TIMEOUT(window->isVisible(), changeBoundMs);
         QTRY_VERIFY_WITH_TIMEOUT(mpvOf(window).currentTime() != frozen, changeBoundMs);
         QVERIFY(!mpvOf(window).mpvPaused());
