@@ -18,6 +18,14 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+# Stops one process this script started and forgets it.
+stop() {
+    kill "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+    local kept=() pid
+    for pid in "${pids[@]}"; do [ "$pid" = "$1" ] || kept+=("$pid"); done
+    pids=("${kept[@]}")
+}
 
 for tool in Xvfb openbox mpv ffmpeg xmessage; do
     command -v "$tool" >/dev/null || { echo "bench_playback: $tool is missing (scripts/setup installs it)" >&2; exit 1; }
@@ -67,30 +75,49 @@ measure() {
 echo "Playing $clip for ${seconds} s each on $DISPLAY (1920x1080), after ${warmup} s of start-up"
 printf "%-28s %8s %8s %8s %10s\n" "" "CPU-s" "process" "Xvfb" "peak RSS MB"
 
-mpv --no-config --vo=x11 --hwdec=auto-safe --aid=no --loop-file=inf --geometry=1920x1080+0+0 --no-border \
-    --really-quiet "$clip" &
-mpv_pid=$!
-pids+=("$mpv_pid")
-measure "mpv --vo=x11" "$mpv_pid" mpv
-kill "$mpv_pid"; wait "$mpv_pid" 2>/dev/null || true
+play_mpv() {
+    mpv --no-config --vo=x11 --hwdec=auto-safe --aid=no --loop-file=inf --geometry=1920x1080+0+0 --no-border \
+        --really-quiet "$clip" &
+    local pid=$!
+    pids+=("$pid")
+    measure "mpv --vo=x11 (run $1)" "$pid" "mpv$1"
+    stop "$pid"
+}
+play_orvella() {
+    "$orvella" --play "$clip" 2>/dev/null &
+    local pid=$!
+    pids+=("$pid")
+    measure "orvella --play (run $1)" "$pid" "orvella$1"
+    stop "$pid"
+}
+# Alternating (mpv, Orvella, Orvella, mpv) so that a change of load on a
+# shared machine weighs on both alike.
+play_mpv 1
+play_orvella 1
+play_orvella 2
+play_mpv 2
+result_mpv_cpu=$((result_mpv1_cpu + result_mpv2_cpu))
+result_orvella_cpu=$((result_orvella1_cpu + result_orvella2_cpu))
+result_mpv_rss=$(( result_mpv1_rss > result_mpv2_rss ? result_mpv1_rss : result_mpv2_rss ))
+result_orvella_rss=$(( result_orvella1_rss > result_orvella2_rss ? result_orvella1_rss : result_orvella2_rss ))
 
 "$orvella" --play "$clip" 2>/dev/null &
 orvella_pid=$!
 pids+=("$orvella_pid")
-measure "orvella --play" "$orvella_pid" orvella
-
+sleep "$warmup"
 xmessage -geometry 1920x1080+0+0 "covering the wallpaper" &
 cover=$!
 pids+=("$cover")
 sleep 1
 measure "orvella --play, covered" "$orvella_pid" covered
-kill "$cover" "$orvella_pid"; wait "$orvella_pid" 2>/dev/null || true
+stop "$cover"
+stop "$orvella_pid"
 
 "$orvella" --play "$clip" --appearance dark 2>/dev/null &
 dark_pid=$!
 pids+=("$dark_pid")
 measure "orvella --play, dark (dim)" "$dark_pid" dark
-kill "$dark_pid"; wait "$dark_pid" 2>/dev/null || true
+stop "$dark_pid"
 
 awk -v oc="$result_orvella_cpu" -v mc="$result_mpv_cpu" -v orss="$result_orvella_rss" -v mrss="$result_mpv_rss" \
     -v cc="$result_covered_cpu" -v t="$ticks" -v s="$seconds" 'BEGIN {

@@ -37,6 +37,7 @@ const char *const startOptions[][2] = {
     {"osd-level", "0"},
     {"ytdl", "no"},
     {"load-stats-overlay", "no"},
+    {"load-auto-profiles", "no"},
     {"resume-playback", "no"},
     {"stop-screensaver", "no"},
     {"hwdec", "auto-safe"},
