@@ -120,13 +120,17 @@ int main(int argc, char **argv)
     text.close();
     for (int i = 0; i < 20; ++i)
         VideoFrames::frameAt(clip, 1.0, 320);
-    const long before = currentRssKb();
-    for (int i = 0; i < 200; ++i) {
-        VideoFrames::frameAt(clip, 1.0, 320);
-        VideoFrames::frameAt(cut.fileName(), 1.0);
-        VideoFrames::frameAt(text.fileName(), 1.0);
+    // Growth that levels off is the allocator; growth that goes on is a leak.
+    std::printf("RSS across reads of a good, a truncated and a text file:");
+    for (int round = 0; round < 4; ++round) {
+        std::printf(" %ld KB", currentRssKb());
+        for (int i = 0; i < 100; ++i) {
+            VideoFrames::frameAt(clip, 1.0, 320);
+            VideoFrames::frameAt(cut.fileName(), 1.0);
+            VideoFrames::frameAt(text.fileName(), 1.0);
+        }
     }
-    std::printf("RSS across 600 more reads (good, truncated, text): %ld KB -> %ld KB\n", before, currentRssKb());
+    std::printf(" %ld KB (every 300 reads)\n", currentRssKb());
 
     if (withDisplay) {
         QtDisplays displays;
