@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
 #include <QPointer>
@@ -108,6 +109,8 @@ private Q_SLOTS:
         QVERIFY(VideoFixtures::testPattern(path(QStringLiteral("moving.mp4")), 320, 180, 4, 15));
         QVERIFY(VideoFixtures::testPattern(path(QStringLiteral("short.mp4")), 160, 90, 1, 10));
         QVERIFY(VideoFixtures::colourSequence(path(QStringLiteral("grey.mp4")), {QStringLiteral("0xC8C8C8")}, 2));
+        QVERIFY(VideoFixtures::colourSequence(path(QStringLiteral("red-blue.mp4")),
+                                              {QStringLiteral("red"), QStringLiteral("blue")}, 0.5));
         QFile broken(path(QStringLiteral("broken.mp4")));
         QVERIFY(broken.open(QIODevice::WriteOnly));
         QByteArray noise(64 * 1024, '\0');
@@ -218,6 +221,32 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(window->isVisible(), changeBoundMs);
         QTRY_VERIFY_WITH_TIMEOUT(mpvOf(window).currentTime() != frozen, changeBoundMs);
         QVERIFY(!mpvOf(window).mpvPaused());
+    }
+
+    void loopsWithoutABlackFlash()
+    {
+        engine = std::make_unique<WallpaperEngine>(*services);
+        WallpaperWindow *window = engine->windows().first();
+        window->play(path(QStringLiteral("red-blue.mp4")), true, VideoRenderPattern::fill, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(mpvOf(window).currentTime() > 0.1, startBoundMs);
+        const QPoint centre = screen.center();
+        QScreen *display = QGuiApplication::primaryScreen();
+        // Sample the middle of the display across several loop points (1 s each).
+        QElapsedTimer watch;
+        watch.start();
+        int samples = 0;
+        int reds = 0;
+        int blues = 0;
+        while (watch.elapsed() < 3500) {
+            const QRgb pixel = display->grabWindow(0, centre.x(), centre.y(), 1, 1).toImage().pixel(0, 0);
+            QVERIFY2(qRed(pixel) > 100 || qBlue(pixel) > 100, "a dark frame at the loop point");
+            reds += qRed(pixel) > 100 ? 1 : 0;
+            blues += qBlue(pixel) > 100 ? 1 : 0;
+            ++samples;
+            QTest::qWait(20);
+        }
+        QVERIFY(samples > 20);
+        QVERIFY2(reds > 0 && blues > 0, "the video did not play through");
     }
 
     void startOffsetSeeksIntoTheVideo()
