@@ -261,9 +261,32 @@ void BreakOverlayView::refresh()
     tipPalette.setColor(QPalette::WindowText, secondaryLabel(palette()));
     tipLabel->setPalette(tipPalette);
     static_cast<TintedButton *>(skip)->setTint(model.accentColor());
-    if (isVisible() && model.duration > 0 && !frameTimer.isActive())
-        frameTimer.start();
-    update();
+    if (isVisible() && model.duration > 0) {
+        frameTimer.setInterval(frameInterval());
+        if (!frameTimer.isActive())
+            frameTimer.start();
+    }
+    // The numeral changes every second: repaint the ring alone, and the
+    // whole card only when its surface changes.
+    ring->update();
+    if (paintedMaterial != model.material()) {
+        paintedMaterial = model.material();
+        update();
+    }
+}
+
+int BreakOverlayView::frameInterval() const
+{
+    int interval = 16;
+    if (const QScreen *shown = screen(); shown && shown->refreshRate() > 1)
+        interval = std::clamp(int(std::lround(1000.0 / shown->refreshRate())), 8, 100);
+    // A frame only where the arc's end has moved by about half a pixel: the
+    // ring of a long break looks just as smooth at a few frames a second,
+    // at a fraction of the cost.
+    const double circumference = M_PI * (ringSize - ringLineWidth);
+    if (model.duration > 0)
+        interval = std::max(interval, int(std::min(250.0, model.duration * 1000.0 / (circumference * 2))));
+    return interval;
 }
 
 void BreakOverlayView::nextFrame()
@@ -294,10 +317,7 @@ void BreakOverlayView::resizeEvent(QResizeEvent *event)
 void BreakOverlayView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    int interval = 16;
-    if (const QScreen *shown = screen(); shown && shown->refreshRate() > 1)
-        interval = std::clamp(int(std::lround(1000.0 / shown->refreshRate())), 8, 100);
-    frameTimer.setInterval(interval);
+    frameTimer.setInterval(frameInterval());
     if (model.duration > 0)
         frameTimer.start();
 }
@@ -311,8 +331,10 @@ void BreakOverlayView::hideEvent(QHideEvent *event)
 void BreakOverlayView::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange) {
         refresh();
+        update();
+    }
 }
 
 } // namespace orvella

@@ -50,9 +50,11 @@ private:
     void refresh();
     void nextFrame();
     bool isDark() const;
+    int frameInterval() const;
 
     const Clock &clock;
     bool translucent = true;
+    OverlayMaterial paintedMaterial = OverlayMaterial::regular;
     QLabel *title = nullptr;
     QWidget *ring = nullptr;
     QLabel *tipLabel = nullptr;
