@@ -1,5 +1,7 @@
 #include "app/AppDelegate.h"
 
+#include "account/AuthManager.h"
+#include "account/TelemetryReporter.h"
 #include "app/ApplicationAppearance.h"
 #include "breaks/BreakReminderController.h"
 #include "config/ConfigStore.h"
@@ -45,8 +47,19 @@ void AppDelegate::applicationDidFinishLaunching()
     // 3. An unset usage-statistics preference reads as shared.
     platform.userDefaults->registerDefaults({{QStringLiteral("shareUsageStats"), true}});
 
-    // 4. AuthManager restores the saved session.                      [account]
-    // 5. TelemetryReporter starts.                                    [account]
+    // 4. The saved session, if any. Sign-in callbacks arrive as orvella:// URLs,
+    //    so the desktop is told (again, if the program moved) where they go.
+    //    A platform set without the account services (a test's) skips 4 and 5.
+    const bool accountServices = platform.credentialStore && platform.deviceInfo && platform.webBrowser;
+    if (accountServices) {
+        platform.webBrowser->registerUrlScheme(QStringLiteral("orvella"));
+        urlHandler = [](const QUrl &url) { AuthManager::shared().handleCallback(url); };
+        AuthManager::shared().restoreSession();
+    }
+
+    // 5. The usage heartbeat.
+    if (accountServices)
+        TelemetryReporter::shared().start();
     // 6. Rotation starts (first videos appear), then break reminders. [rotation, breaks]
     //    Rotation start goes here, before the break reminders.        [rotation]
     BreakReminderController::shared().start();

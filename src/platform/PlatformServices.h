@@ -1,16 +1,19 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "platform/CredentialStore.h"
 #include "platform/DesktopPicture.h"
+#include "platform/DeviceInfo.h"
 #include "platform/Displays.h"
 #include "platform/FloatingPanels.h"
 #include "platform/LockScreenSystem.h"
 #include "platform/Paths.h"
-#include "platform/ProcessRunner.h"
 #include "platform/Player.h"
+#include "platform/ProcessRunner.h"
 #include "platform/SystemAppearance.h"
 #include "platform/UserDefaults.h"
 #include "platform/WallpaperSurface.h"
+#include "platform/WebBrowser.h"
 
 #include <memory>
 
@@ -32,6 +35,9 @@ struct PlatformServices
     std::unique_ptr<WallpaperSurfaceFactory> wallpaperSurfaces;
     std::unique_ptr<SystemAppearance> systemAppearance;
     std::unique_ptr<FloatingPanels> floatingPanels;
+    std::unique_ptr<CredentialStore> credentialStore;
+    std::unique_ptr<DeviceInfo> deviceInfo;
+    std::unique_ptr<WebBrowser> webBrowser;
 };
 
 // Takes ownership for the life of the process.

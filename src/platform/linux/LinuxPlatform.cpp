@@ -6,6 +6,9 @@
 #include "platform/linux/PlasmaDesktopPicture.h"
 #include "platform/linux/MpvPlayer.h"
 #include "platform/linux/PortalSystemAppearance.h"
+#include "platform/linux/DesktopWebBrowser.h"
+#include "platform/linux/KeychainCredentialStore.h"
+#include "platform/linux/LinuxDeviceInfo.h"
 #include "platform/linux/QtDisplays.h"
 #include "platform/linux/QtProcessRunner.h"
 #include "platform/linux/RootWindowDesktopPicture.h"
@@ -53,6 +56,9 @@ std::unique_ptr<PlatformServices> makeLinuxPlatform()
     services->wallpaperSurfaces = std::make_unique<XcbWallpaperSurfaceFactory>();
     services->systemAppearance = std::make_unique<PortalSystemAppearance>();
     services->floatingPanels = std::make_unique<X11FloatingPanels>();
+    services->credentialStore = std::make_unique<KeychainCredentialStore>();
+    services->deviceInfo = std::make_unique<LinuxDeviceInfo>();
+    services->webBrowser = std::make_unique<DesktopWebBrowser>();
     return services;
 }
 
