@@ -213,7 +213,8 @@ std::optional<RemoteUser> AuthManager::loadCachedUser() const
 
 QCoro::Task<> AuthManager::restoreSession()
 {
-    if (!co_await services.keychain.read(KeychainAccount::refresh))
+    const std::optional<QString> refreshToken = co_await services.keychain.read(KeychainAccount::refresh);
+    if (!refreshToken)
         co_return;
     user_ = loadCachedUser();
     phase_ = AuthPhase::signedIn;
@@ -271,8 +272,13 @@ QCoro::Task<> AuthManager::refreshProfile()
 
 QCoro::Task<> AuthManager::revokeSession(RemoteSession session)
 {
-    // The identifier is the backend's data: escaped so it stays one path segment.
-    const QString path = QStringLiteral("/auth/sessions/") + QString::fromLatin1(QUrl::toPercentEncoding(session.id, {}, "."));
+    // The identifier is the backend's data: escaped so that it stays one path
+    // segment. "." and ".." cannot be one, so they are not sent at all.
+    if (session.id.isEmpty() || session.id == QLatin1String(".") || session.id == QLatin1String("..")) {
+        co_await handleError(APIError::server(unexpectedResponseText()));
+        co_return;
+    }
+    const QString path = QStringLiteral("/auth/sessions/") + QString::fromLatin1(QUrl::toPercentEncoding(session.id));
     const APIResult<QByteArray> answer = co_await services.api.send(HttpMethod::DELETE_, path, std::nullopt, true);
     if (!answer.ok()) {
         co_await handleError(answer.error());

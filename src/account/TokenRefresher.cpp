@@ -110,9 +110,11 @@ QCoro::Task<APIStatus> TokenRefresher::performRefresh()
     if (!decoded.ok())
         co_return decoded.error();
 
-    if (!co_await keychain.save(decoded.value().refreshToken, KeychainAccount::refresh))
+    const bool refreshSaved = co_await keychain.save(decoded.value().refreshToken, KeychainAccount::refresh);
+    if (!refreshSaved)
         co_return APIError::server(keychainFailureText());
-    if (!co_await keychain.save(decoded.value().token, KeychainAccount::access))
+    const bool accessSaved = co_await keychain.save(decoded.value().token, KeychainAccount::access);
+    if (!accessSaved)
         co_return APIError::server(keychainFailureText());
     co_return APIStatus{};
 }
