@@ -183,17 +183,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<HttpMethod>("method");
         QTest::addColumn<QByteArray>("name");
-        QTest::newRow("POST") << HttpMethod::POST << QByteArray("POST");
-        QTest::newRow("DELETE") << HttpMethod::DELETE_ << QByteArray("DELETE");
+        QTest::addColumn<bool>("dropped"); // the connection closes without an answer; else no answer in time
+        QTest::newRow("POST, time-out") << HttpMethod::POST << QByteArray("POST") << false;
+        QTest::newRow("DELETE, time-out") << HttpMethod::DELETE_ << QByteArray("DELETE") << false;
+        QTest::newRow("POST, dropped") << HttpMethod::POST << QByteArray("POST") << true;
+        QTest::newRow("DELETE, dropped") << HttpMethod::DELETE_ << QByteArray("DELETE") << true;
     }
     void postAndDeleteAreNeverResent()
     {
         QFETCH(HttpMethod, method);
         QFETCH(QByteArray, name);
+        QFETCH(bool, dropped);
         AccountRig rig(300ms, 50ms);
-        rig.backend.script(name, QStringLiteral("/thing"), {Answer::hang(), Answer::json(200, "{}")});
+        const Answer failure = dropped ? Answer::drop() : Answer::hang();
+        rig.backend.script(name, QStringLiteral("/thing"), {failure, failure, failure, Answer::json(200, "{}")});
         const APIResult<QByteArray> result = rig.send(method, QStringLiteral("/thing"), QByteArray("{}"));
         QCOMPARE(result.error(), APIError::network());
+        // Known limit: below the client, Qt's HTTP layer sends a request once
+        // more when the server closes the connection before any answer.
+        QEXPECT_FAIL("POST, dropped", "Qt re-sends once on a connection closed without an answer", Abort);
+        QEXPECT_FAIL("DELETE, dropped", "Qt re-sends once on a connection closed without an answer", Abort);
         QCOMPARE(rig.backend.requests.size(), 1);
     }
 
