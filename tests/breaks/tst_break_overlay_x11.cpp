@@ -145,6 +145,13 @@ private Q_SLOTS:
         for (int i = 0; i < panels.size(); ++i) {
             QVERIFY(QTest::qWaitForWindowExposed(panels[i], 20000));
             QTRY_VERIFY_WITH_TIMEOUT(managedByWindowManager(panels[i]), 20000);
+            // What the window manager made of the hints: every desktop, above
+            // normal windows, outside taskbar and pager.
+            const QString state = run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(panels[i]->winId()),
+                                                                 QStringLiteral("_NET_WM_STATE"), QStringLiteral("_NET_WM_DESKTOP")});
+            for (const char *expected : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR",
+                                         "_NET_WM_STATE_SKIP_PAGER", "4294967295"})
+                QVERIFY2(state.contains(QLatin1String(expected)), qPrintable(state));
             QCOMPARE(panels[i]->screen(), screens[i]);
             QCOMPARE(panels[i]->geometry(), BreakOverlayWindow::panelRect(screens[i]->availableGeometry()));
         }

@@ -10,6 +10,7 @@
 #include "fakes/TraceRecorder.h"
 
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -361,6 +362,28 @@ private Q_SLOTS:
         f.configure([](BreakReminderConfig &c) { c.accentColorHex = QStringLiteral("teal"); });
         QCOMPARE(f.ticksUntilBreak(), 300);
         QCOMPARE(f.controller.model().accentColor(), fallbackAccentColor());
+    }
+
+    // The tray binds its texts to changed(): every step that can alter them announces it.
+    void everyTickAndOperationAnnouncesAChange()
+    {
+        Fixture f;
+        QSignalSpy spy(&f.controller, &BreakReminderController::changed);
+        const QList<std::function<void()>> steps{
+            [&] { f.tick(); },                       // counting
+            [&] { f.controller.pause(5); },
+            [&] { f.tick(); },                       // paused
+            [&] { f.controller.reset(); },
+            [&] { f.ticks(299); },
+            [&] { f.tick(); },                       // the break begins
+            [&] { f.tick(); },                       // on break
+            [&] { f.controller.skip(); },
+        };
+        for (int i = 0; i < steps.size(); ++i) {
+            const qsizetype before = spy.count();
+            steps[i]();
+            QVERIFY2(spy.count() > before, qPrintable(QString::number(i)));
+        }
     }
 
     void durationTexts_data()
