@@ -8,6 +8,10 @@
 #include "platform/PlatformServices.h"
 #include "platform/Trace.h"
 #include "playback/WallpaperEngine.h"
+#include "rotation/RotationController.h"
+#include "rotation/ScreenLockObserver.h"
+#include "rotation/ScreenPowerObserver.h"
+#include "sync/LockScreenSync.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -25,7 +29,8 @@ AppDelegate::AppDelegate(PlatformServices &services, QObject *parent)
     // 2. AppState: loads the configuration through the store.         [settings state]
     // 3. UpdaterController.                                           [updates]
     // 4. The menu bar controller and the two observers start empty.
-    // 5. RotationController for the engine (no timer, no groups yet). [rotation]
+    // 5. RotationController for the engine (no timer, no groups yet).
+    rotationController = std::make_unique<RotationController>(*wallpaperEngine);
 }
 
 AppDelegate::~AppDelegate() = default;
@@ -60,14 +65,36 @@ void AppDelegate::applicationDidFinishLaunching()
     // 5. The usage heartbeat.
     if (accountServices)
         TelemetryReporter::shared().start();
-    // 6. Rotation starts (first videos appear), then break reminders. [rotation, breaks]
-    //    Rotation start goes here, before the break reminders.        [rotation]
+    // 6. Rotation starts (first videos appear), then break reminders.
+    rotationController->start();
     BreakReminderController::shared().start();
     // 7. First-launch login-item prompt, at most once per user.       [launch at login]
     // 8. The tray item and its menu.                                  [menu]
     // 9. The settings window opener's factory, onShow and onClose.    [settings]
-    // 10. Lock observer: pause all, then the lock screen sync's lock handler; unlock resumes visible. [rotation, sync]
-    // 11. Power observer: sleep pauses all; wake re-attaches players. [rotation]
+    // 10. Lock: pause every player, then the lock screen sync's lock step; unlock resumes the visible ones.
+    QPointer<AppDelegate> self(this);
+    screenLockObserver = std::make_unique<ScreenLockObserver>(
+        [self] {
+            if (!self)
+                return;
+            self->wallpaperEngine->pauseAll();
+            LockScreenSync::shared().handleScreenLocked();
+        },
+        [self] {
+            if (self)
+                self->wallpaperEngine->resumeVisible();
+        });
+
+    // 11. Display sleep pauses every player; wake re-attaches them and resumes the visible ones.
+    screenPowerObserver = std::make_unique<ScreenPowerObserver>(
+        [self] {
+            if (self)
+                self->wallpaperEngine->pauseAll();
+        },
+        [self] {
+            if (self)
+                self->wallpaperEngine->reattachPlayers();
+        });
 
     trace(QStringLiteral("[AppDelegate] launched"));
 }

@@ -10,6 +10,9 @@
 namespace orvella {
 
 struct PlatformServices;
+class RotationController;
+class ScreenLockObserver;
+class ScreenPowerObserver;
 class WallpaperEngine;
 
 // Owns the long-lived components for the life of the process and wires their
@@ -32,6 +35,11 @@ public:
 
     // One wallpaper window per display, from construction on.
     std::unique_ptr<WallpaperEngine> wallpaperEngine;
+    // Chooses and advances the videos; started at launch.
+    std::unique_ptr<RotationController> rotationController;
+    // Installed at launch.
+    std::unique_ptr<ScreenLockObserver> screenLockObserver;
+    std::unique_ptr<ScreenPowerObserver> screenPowerObserver;
 
 private:
     PlatformServices &platform;

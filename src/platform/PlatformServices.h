@@ -10,6 +10,7 @@
 #include "platform/Paths.h"
 #include "platform/Player.h"
 #include "platform/ProcessRunner.h"
+#include "platform/SessionEvents.h"
 #include "platform/SystemAppearance.h"
 #include "platform/UserDefaults.h"
 #include "platform/WallpaperSurface.h"
@@ -38,6 +39,7 @@ struct PlatformServices
     std::unique_ptr<CredentialStore> credentialStore;
     std::unique_ptr<DeviceInfo> deviceInfo;
     std::unique_ptr<WebBrowser> webBrowser;
+    std::unique_ptr<SessionEvents> sessionEvents;
 };
 
 // Takes ownership for the life of the process.

@@ -3,6 +3,7 @@
 #include "platform/linux/DesktopEnvironment.h"
 #include "platform/linux/GSettingsDesktopPicture.h"
 #include "platform/linux/LinuxLockScreen.h"
+#include "platform/linux/LinuxSessionEvents.h"
 #include "platform/linux/PlasmaDesktopPicture.h"
 #include "platform/linux/MpvPlayer.h"
 #include "platform/linux/PortalSystemAppearance.h"
@@ -59,6 +60,7 @@ std::unique_ptr<PlatformServices> makeLinuxPlatform()
     services->credentialStore = std::make_unique<KeychainCredentialStore>();
     services->deviceInfo = std::make_unique<LinuxDeviceInfo>();
     services->webBrowser = std::make_unique<DesktopWebBrowser>();
+    services->sessionEvents = std::make_unique<LinuxSessionEvents>();
     return services;
 }
 

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "config/PlaylistConfig.h"
+#include "platform/Display.h"
+#include "rotation/RotationEngine.h"
+
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace orvella {
+
+class Clock;
+class ConfigStore;
+class Displays;
+class WallpaperEngine;
+
+// Decides which video plays on which display and when the next one comes.
+// Displays with their own perScreen entry are groups of their own; all others
+// share the group "default". Reads the configuration afresh at every decision
+// and writes each group's position back, so rotation resumes after a relaunch.
+class RotationController : public QObject
+{
+    Q_OBJECT
+public:
+    struct LoadedState
+    {
+        qint64 index = 0;
+        QStringList playlist;
+        bool loop = false;
+
+        friend bool operator==(const LoadedState &, const LoadedState &) = default;
+    };
+
+    // A uniformly distributed 64-bit number.
+    using RandomSource = std::function<quint64()>;
+
+    static inline const QString defaultGroup = QStringLiteral("default");
+    // How often the timer samples the groups' intervals.
+    static constexpr int tickIntervalMs = 20000;
+
+    // For the engine, with the process's store, displays and clock, and the
+    // real desktop picture and lock screen sync.
+    explicit RotationController(WallpaperEngine &engine, QObject *parent = nullptr);
+    RotationController(RotationEngine &engine, ConfigStore &store, Displays &displays, Clock &clock,
+                       SystemWallpaperSync sync, QObject *parent = nullptr);
+    ~RotationController() override;
+
+    // Installs the engine's callbacks, plays the first videos, starts the
+    // timer and RotationTrigger's forceTick. Does nothing when running.
+    void start();
+    void tick(bool force);
+    void videoEnded(const QString &screenKey);
+
+    bool isRunning() const { return timer != nullptr; }
+    const QHash<QString, LoadedState> &loadedGroups() const { return loadedByGroup; }
+
+    // Tests pin the random order; the default is the system's random source.
+    void setRandomSource(RandomSource source) { random = std::move(source); }
+
+    // The index after `index` in a list of `count` videos. `count` >= 1.
+    static qint64 nextIndex(qint64 index, qint64 count, PlaybackOrderPattern order, const RandomSource &random);
+    // A number in [0, bound) without modulo bias. `bound` >= 1.
+    static quint64 uniformBelow(quint64 bound, const RandomSource &random);
+    // `index` brought into [0, count), negative values included. `count` >= 1.
+    static qint64 wrapIndex(qint64 index, qint64 count);
+
+private:
+    static QString groupKey(const PlaylistConfig &config, const QString &screenKey);
+    void commitPosition(const QString &group, qint64 index, const QString &screenKey);
+    void syncSystemWallpaper(const QString &group, const PlaylistConfig &config, const QString &videoPath);
+
+    std::unique_ptr<RotationEngine> ownedEngine;
+    RotationEngine &engine;
+    ConfigStore &store;
+    Displays &displays;
+    Clock &clock;
+    SystemWallpaperSync sync;
+    RandomSource random;
+    std::unique_ptr<QTimer> timer;
+    QHash<QString, LoadedState> loadedByGroup;
+};
+
+} // namespace orvella

@@ -1,0 +1,52 @@
+#include "rotation/WallpaperEngineAdapter.h"
+
+#include "playback/HEVCCache.h"
+#include "playback/WallpaperEngine.h"
+#include "sync/LockScreenSync.h"
+#include "sync/PosterSync.h"
+
+namespace orvella {
+
+WallpaperEngineAdapter::WallpaperEngineAdapter(WallpaperEngine &wallpaperEngine)
+    : engine(wallpaperEngine)
+{
+}
+
+bool WallpaperEngineAdapter::play(const QString &screenKey, const QString &videoPath, bool loop,
+                                  VideoRenderPattern pattern, double startOffsetPercent)
+{
+    const auto windows = engine.windows();
+    for (WallpaperWindow *window : windows) {
+        if (window->screenID != screenKey)
+            continue;
+        // A new video gets a fresh allowance of retries.
+        window->consecutiveFailureCount = 0;
+        window->play(videoPath, loop, pattern, startOffsetPercent);
+        return true;
+    }
+    return false;
+}
+
+void WallpaperEngineAdapter::setOnVideoEnded(std::function<void(const QString &)> callback)
+{
+    engine.onVideoEnded = std::move(callback);
+}
+
+void WallpaperEngineAdapter::setOnScreensChanged(std::function<void()> callback)
+{
+    engine.onScreensChanged = std::move(callback);
+}
+
+SystemWallpaperSync WallpaperEngineAdapter::productionSync()
+{
+    SystemWallpaperSync sync;
+    sync.syncPoster = [](const QString &videoPath) { PosterSync::shared().sync(videoPath); };
+    sync.syncLockScreen = [](const QString &videoPath) {
+        HEVCCache::shared().ensureHEVC(videoPath, [](std::optional<QString> hevcPath) {
+            LockScreenSync::shared().handleHEVCReady(hevcPath);
+        });
+    };
+    return sync;
+}
+
+} // namespace orvella

@@ -1,0 +1,100 @@
+#include "app/AppDelegate.h"
+#include "config/ConfigStore.h"
+#include "fakes/VideoFixtures.h"
+#include "platform/PlatformServices.h"
+#include "platform/linux/LinuxPlatform.h"
+#include "rotation/RotationController.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QtTest>
+
+using namespace orvella;
+
+namespace {
+
+// The colour in the middle of the primary display, as the X server shows it.
+QColor centreOfScreen()
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QPoint centre = screen->geometry().center();
+    // A small patch keeps each look cheap on a busy machine.
+    const QImage shot = screen->grabWindow(0, centre.x() - 4, centre.y() - 4, 8, 8).toImage();
+    if (shot.isNull())
+        return {};
+    return shot.pixelColor(4, 4);
+}
+
+bool isRed(const QColor &c)
+{
+    return c.isValid() && c.red() > 180 && c.green() < 80 && c.blue() < 80;
+}
+
+bool isBlue(const QColor &c)
+{
+    return c.isValid() && c.blue() > 180 && c.red() < 80 && c.green() < 80;
+}
+
+} // namespace
+
+// The whole road on a real X display: the real platform, engine, windows and
+// mpv; a folder of two clips; the rotation moving on once the interval passed.
+class RotationEndToEndTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void secondClipAppearsAfterTheInterval()
+    {
+        const QString folder = QDir::home().filePath(QStringLiteral("LiveWallpapers"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(VideoFixtures::colourSequence(folder + QStringLiteral("/1-red.mp4"), {QStringLiteral("red")}, 2));
+        QVERIFY(VideoFixtures::colourSequence(folder + QStringLiteral("/2-blue.mp4"), {QStringLiteral("blue")}, 2));
+
+        installPlatform(makeLinuxPlatform());
+        const double interval = 8;
+        const QDateTime written = QDateTime::currentDateTimeUtc();
+        ConfigStore::shared().update([&](PlaylistConfig &c) {
+            c.folderPath = folder;
+            c.intervalSeconds = interval;
+            c.currentIndex = 0;
+            c.lastAdvanced = written;
+        });
+
+        AppDelegate delegate(platform());
+        delegate.applicationDidFinishLaunching();
+        QVERIFY(delegate.rotationController->isRunning());
+
+        // The first clip plays and the position stays until the interval passed.
+        QTRY_VERIFY_WITH_TIMEOUT(isRed(centreOfScreen()), 60000);
+        const QImage before = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        QCOMPARE(ConfigStore::shared().load().currentIndex, 0);
+
+        // Once the interval has passed, the next sample (the timer's) moves on.
+        const qint64 remaining = written.msecsTo(QDateTime::currentDateTimeUtc().addSecs(-qint64(interval)));
+        if (remaining < 0)
+            QTest::qWait(int(-remaining) + 100);
+        delegate.rotationController->tick(false);
+        QCOMPARE(ConfigStore::shared().load().currentIndex, 1);
+
+        QTRY_VERIFY_WITH_TIMEOUT(isBlue(centreOfScreen()), 60000);
+        const QImage after = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        QVERIFY(before != after);
+
+        // What is on disk says where to resume.
+        QFile file(ConfigStore::shared().fileURL());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
+        QCOMPARE(json.value(QStringLiteral("currentIndex")).toInteger(), 1);
+    }
+};
+
+QTEST_MAIN(RotationEndToEndTest)
+#include "tst_rotation_end_to_end.moc"
