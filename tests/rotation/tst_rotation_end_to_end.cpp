@@ -3,8 +3,11 @@
 #include "fakes/VideoFixtures.h"
 #include "platform/PlatformServices.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "playback/WallpaperEngine.h"
 #include "rotation/RotationController.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDateTime>
 #include <QDir>
 #include <QJsonDocument>
@@ -87,6 +90,37 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(isBlue(centreOfScreen()), 60000);
         const QImage after = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
         QVERIFY(before != after);
+
+        // Locking the screen (the desktop's screen saver on the session bus)
+        // pauses the wallpaper; unlocking resumes it, as the window is visible.
+        WallpaperWindow *window = delegate.wallpaperEngine->windows().value(0);
+        QVERIFY(window);
+        QVERIFY(window->queuePlayer().rate() > 0);
+        const QString saverName = QStringLiteral("saver");
+        {
+            QDBusConnection saver = QDBusConnection::connectToBus(QDBusConnection::SessionBus, saverName);
+            QVERIFY(saver.registerService(QStringLiteral("org.gnome.ScreenSaver")));
+            const auto announce = [&](bool active) {
+                QDBusMessage message = QDBusMessage::createSignal(
+                    QStringLiteral("/org/gnome/ScreenSaver"), QStringLiteral("org.gnome.ScreenSaver"),
+                    QStringLiteral("ActiveChanged"));
+                message << active;
+                saver.send(message);
+            };
+            // Announced until it shows: a signal sent before the bus has routed
+            // our name to its new owner would be dropped, and repeats are harmless.
+            const auto announceUntil = [&](bool active, const std::function<bool()> &shown) {
+                for (int attempt = 0; attempt < 40; ++attempt) {
+                    announce(active);
+                    if (QTest::qWaitFor(shown, 500))
+                        return true;
+                }
+                return false;
+            };
+            QVERIFY(announceUntil(true, [&] { return window->queuePlayer().rate() == 0; }));
+            QVERIFY(announceUntil(false, [&] { return window->queuePlayer().rate() > 0; }));
+        }
+        QDBusConnection::disconnectFromBus(saverName);
 
         // What is on disk says where to resume.
         QFile file(ConfigStore::shared().fileURL());
