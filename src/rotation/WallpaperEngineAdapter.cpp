@@ -42,6 +42,13 @@ SystemWallpaperSync WallpaperEngineAdapter::productionSync()
     SystemWallpaperSync sync;
     sync.syncPoster = [](const QString &videoPath) { PosterSync::shared().sync(videoPath); };
     sync.syncLockScreen = [](const QString &videoPath) {
+        LockScreenSync &lockScreen = LockScreenSync::shared();
+        // Only an aerial slot plays the HEVC copy. Without one the lock screen
+        // shows a still, taken from the source: no transcode for nothing.
+        if (!lockScreen.needsHEVCCopy()) {
+            lockScreen.handleStillSource(videoPath);
+            return;
+        }
         HEVCCache::shared().ensureHEVC(videoPath, [](std::optional<QString> hevcPath) {
             LockScreenSync::shared().handleHEVCReady(hevcPath);
         });
