@@ -1,7 +1,7 @@
 #include "app/OrvellaApp.h"
-#include "platform/linux/LinuxPlatform.h"
+#include "platform/MakePlatform.h"
 
 int main(int argc, char **argv)
 {
-    return orvella::OrvellaApp::run(argc, argv, orvella::makeLinuxPlatform);
+    return orvella::OrvellaApp::run(argc, argv, orvella::makePlatform);
 }

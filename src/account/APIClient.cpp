@@ -1,6 +1,5 @@
 #include "account/APIClient.h"
 
-#include "account/AccountSettings.h"
 #include "account/DeviceIdentity.h"
 #include "account/KeychainStore.h"
 #include "account/TokenRefresher.h"
@@ -47,9 +46,8 @@ QUrl requestUrl(const QUrl &base, const QString &path)
 
 } // namespace
 
-ClientIdentity ClientIdentity::current()
+ClientIdentity ClientIdentity::of(const DeviceIdentity &device)
 {
-    const DeviceIdentity &device = DeviceIdentity::shared();
     return {device.deviceID(), device.deviceName(), device.osName(), device.osVersion(),
             AppInfo::version(), AppInfo::build()};
 }
@@ -71,21 +69,9 @@ APIClient::APIClient(Options options, ClientIdentity identity, KeychainStore &ke
 
 APIClient::~APIClient() = default;
 
-APIClient &APIClient::shared()
-{
-    static APIClient *instance =
-        new APIClient(Options{AccountSettings::backendBaseUrl()}, ClientIdentity::current(), KeychainStore::shared());
-    return *instance;
-}
-
 void APIClient::setTokenRefresher(TokenRefresher *r)
 {
     refresher = r;
-}
-
-TokenRefresher &APIClient::tokenRefresher()
-{
-    return refresher ? *refresher : TokenRefresher::shared();
 }
 
 QString APIClient::headerSafeText(const QString &text)
@@ -128,7 +114,9 @@ QCoro::Task<APIResult<QByteArray>> APIClient::send(HttpMethod method, QString pa
         co_return result;
 
     // The access token was refused: renew the pair once, then repeat once.
-    const APIStatus refreshed = co_await tokenRefresher().refresh();
+    if (!refresher)
+        co_return result;
+    const APIStatus refreshed = co_await refresher->refresh();
     if (refreshed)
         co_return *refreshed;
     co_return co_await sendOnce(method, path, body, requiresAuth, true);
@@ -151,8 +139,8 @@ QCoro::Task<APIResult<QByteArray>> APIClient::sendOnce(HttpMethod method, const 
     request.setRawHeader(QByteArrayLiteral("X-App-Build"), identity.appBuild.toUtf8());
 
     if (requiresAuth) {
-        if (!isRetry)
-            co_await tokenRefresher().refreshIfNeeded(); // its error is not this call's
+        if (!isRetry && refresher)
+            co_await refresher->refreshIfNeeded(); // its error is not this call's
         const std::optional<QString> token = co_await keychain.read(KeychainAccount::access);
         if (!token)
             co_return APIError::unauthorized();

@@ -19,6 +19,7 @@
 
 namespace orvella {
 
+class DeviceIdentity;
 class KeychainStore;
 class TokenRefresher;
 
@@ -34,8 +35,8 @@ struct ClientIdentity
     QString appVersion;
     QString appBuild;
 
-    // From DeviceIdentity::shared() and AppInfo.
-    static ClientIdentity current();
+    // From the device's identity and AppInfo.
+    static ClientIdentity of(const DeviceIdentity &device);
 };
 
 // The one HTTP client of the backend: the request frame, the client headers,
@@ -56,9 +57,9 @@ public:
     APIClient(Options options, ClientIdentity identity, KeychainStore &keychain, QObject *parent = nullptr);
     ~APIClient() override;
 
-    static APIClient &shared();
-
-    // The refresher used on the authenticated path; TokenRefresher::shared() unless set.
+    // The refresher of the authenticated path. The two need each other, so
+    // whoever builds them sets it once both exist; without one, a refused
+    // token is not renewed.
     void setTokenRefresher(TokenRefresher *refresher);
 
     // The body of a 2xx answer, or the APIError. `path` begins with "/".
@@ -78,7 +79,6 @@ private:
     QCoro::Task<APIResult<QByteArray>> sendOnce(HttpMethod method, const QString &path,
                                                const std::optional<QByteArray> &body, bool requiresAuth,
                                                bool isRetry);
-    TokenRefresher &tokenRefresher();
 
     Options config;
     ClientIdentity identity;

@@ -7,7 +7,6 @@
 #include "account/KeychainStore.h"
 #include "account/TokenRefresher.h"
 #include "platform/Clock.h"
-#include "platform/PlatformServices.h"
 #include "platform/UserDefaults.h"
 #include "platform/WebBrowser.h"
 
@@ -50,21 +49,6 @@ AuthManager::AuthManager(Services services, QObject *parent)
 }
 
 AuthManager::~AuthManager() = default;
-
-AuthManager &AuthManager::shared()
-{
-    static AuthManager *instance = new AuthManager(Services{
-        APIClient::shared(),
-        TokenRefresher::shared(),
-        KeychainStore::shared(),
-        *platform().userDefaults,
-        *platform().clock,
-        *platform().webBrowser,
-        AccountSettings::webSiteBaseUrl(),
-        DeviceIdentity::shared().deviceName(),
-    });
-    return *instance;
-}
 
 QString AuthManager::makeRandomToken(int byteCount)
 {

@@ -54,8 +54,6 @@ public:
     explicit AuthManager(Services services, QObject *parent = nullptr);
     ~AuthManager() override;
 
-    static AuthManager &shared();
-
     // Observable state; `changed` announces every change.
     AuthPhase phase() const { return phase_; }
     const std::optional<RemoteUser> &user() const { return user_; }

@@ -3,7 +3,6 @@
 #include "account/Characters.h"
 
 #include "platform/DeviceInfo.h"
-#include "platform/PlatformServices.h"
 #include "platform/UserDefaults.h"
 
 #include <QCryptographicHash>
@@ -19,12 +18,6 @@ DeviceIdentity::DeviceIdentity(const DeviceInfo &info, UserDefaults &defaults)
     : info(info)
     , defaults(defaults)
 {
-}
-
-DeviceIdentity &DeviceIdentity::shared()
-{
-    static DeviceIdentity instance(*platform().deviceInfo, *platform().userDefaults);
-    return instance;
 }
 
 QString DeviceIdentity::identifierFromHardware(const QString &hardwareIdentity)

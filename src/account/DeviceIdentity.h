@@ -16,8 +16,6 @@ class DeviceIdentity
 public:
     DeviceIdentity(const DeviceInfo &info, UserDefaults &defaults);
 
-    static DeviceIdentity &shared();
-
     QString deviceID() const;
     QString deviceName() const;
     QString osVersion() const;

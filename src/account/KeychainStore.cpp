@@ -1,7 +1,6 @@
 #include "account/KeychainStore.h"
 
 #include "platform/CredentialStore.h"
-#include "platform/PlatformServices.h"
 
 #include <QStringDecoder>
 
@@ -10,12 +9,6 @@ namespace orvella {
 KeychainStore::KeychainStore(CredentialStore &store)
     : store(store)
 {
-}
-
-KeychainStore &KeychainStore::shared()
-{
-    static KeychainStore instance(*platform().credentialStore);
-    return instance;
 }
 
 QString KeychainStore::accountName(KeychainAccount slot)

@@ -20,8 +20,6 @@ class KeychainStore
 public:
     explicit KeychainStore(CredentialStore &store);
 
-    static KeychainStore &shared();
-
     static QString service() { return QStringLiteral("com.halvbrook.orvella"); }
     static QString accountName(KeychainAccount slot);
 

@@ -3,7 +3,6 @@
 #include "account/APIClient.h"
 #include "account/DeviceIdentity.h"
 #include "platform/Clock.h"
-#include "platform/PlatformServices.h"
 #include "platform/Trace.h"
 #include "platform/UserDefaults.h"
 
@@ -31,13 +30,6 @@ TelemetryReporter::TelemetryReporter(APIClient &api, UserDefaults &defaults, con
 {
     timer.setInterval(21600 * 1000);
     connect(&timer, &QTimer::timeout, this, &TelemetryReporter::checkHeartbeatDue);
-}
-
-TelemetryReporter &TelemetryReporter::shared()
-{
-    static TelemetryReporter *instance = new TelemetryReporter(APIClient::shared(), *platform().userDefaults,
-                                                               *platform().clock, DeviceIdentity::shared());
-    return *instance;
 }
 
 void TelemetryReporter::start()

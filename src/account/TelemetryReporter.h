@@ -21,8 +21,6 @@ public:
     TelemetryReporter(APIClient &api, UserDefaults &defaults, const Clock &clock, const DeviceIdentity &device,
                       QObject *parent = nullptr);
 
-    static TelemetryReporter &shared();
-
     void start();
     // Sends one heartbeat now if the user allows it.
     QCoro::Task<> sendHeartbeat();

@@ -4,7 +4,6 @@
 #include "account/BackendRecords.h"
 #include "account/KeychainStore.h"
 #include "platform/Clock.h"
-#include "platform/PlatformServices.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,12 +20,6 @@ TokenRefresher::TokenRefresher(APIClient &api, KeychainStore &keychain, const Cl
 }
 
 TokenRefresher::~TokenRefresher() = default;
-
-TokenRefresher &TokenRefresher::shared()
-{
-    static TokenRefresher *instance = new TokenRefresher(APIClient::shared(), KeychainStore::shared(), *platform().clock);
-    return *instance;
-}
 
 QString TokenRefresher::keychainFailureText()
 {

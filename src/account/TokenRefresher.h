@@ -28,8 +28,6 @@ public:
     TokenRefresher(APIClient &api, KeychainStore &keychain, const Clock &clock);
     ~TokenRefresher();
 
-    static TokenRefresher &shared();
-
     // Refreshes when the stored access token expires within 12 hours.
     QCoro::Task<APIStatus> refreshIfNeeded();
     // A forced refresh; joins the one that is running, if any.

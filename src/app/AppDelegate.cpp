@@ -3,12 +3,16 @@
 #include "account/AuthManager.h"
 #include "account/TelemetryReporter.h"
 #include "app/ApplicationAppearance.h"
+#include "app/CompositionRoot.h"
+#include "app/WallpaperEngineAdapter.h"
 #include "breaks/BreakReminderController.h"
 #include "config/ConfigStore.h"
 #include "platform/PlatformServices.h"
 #include "platform/Trace.h"
+#include "playback/WallpaperAppearanceTrigger.h"
 #include "playback/WallpaperEngine.h"
 #include "rotation/RotationController.h"
+#include "rotation/RotationTrigger.h"
 #include "rotation/ScreenLockObserver.h"
 #include "rotation/ScreenPowerObserver.h"
 #include "sync/LockScreenSync.h"
@@ -18,19 +22,28 @@
 
 namespace orvella {
 
-AppDelegate::AppDelegate(PlatformServices &services, QObject *parent)
+AppDelegate::AppDelegate(CompositionRoot &compositionRoot, QObject *parent)
     : QObject(parent)
-    , platform(services)
+    , root(compositionRoot)
 {
+    PlatformServices &platform = *root.platform;
     // Construction, in order. Components that are not built yet keep their
     // place here so that the order stays the one the launch depends on.
-    // 1. WallpaperEngine: one black window per display at once.
-    wallpaperEngine = std::make_unique<WallpaperEngine>(platform);
+    // 1. WallpaperEngine: one black window per display at once. The settings
+    //    reach it through the appearance trigger.
+    wallpaperEngine = std::make_unique<WallpaperEngine>(*platform.displays, *platform.playerFactory,
+                                                        *platform.wallpaperSurfaces, *platform.systemAppearance,
+                                                        *platform.clock);
+    connect(root.wallpaperAppearanceTrigger.get(), &WallpaperAppearanceTrigger::applyRequested,
+            wallpaperEngine.get(), &WallpaperEngine::setWallpaperAppearanceMode);
     // 2. AppState: loads the configuration through the store.         [settings state]
     // 3. UpdaterController.                                           [updates]
     // 4. The menu bar controller and the two observers start empty.
     // 5. RotationController for the engine (no timer, no groups yet).
-    rotationController = std::make_unique<RotationController>(*wallpaperEngine);
+    rotationEngine = std::make_unique<WallpaperEngineAdapter>(*wallpaperEngine);
+    rotationController = std::make_unique<RotationController>(
+        *rotationEngine, *root.configStore, *platform.displays, *platform.clock,
+        WallpaperEngineAdapter::systemWallpaperSync(*root.posterSync, *root.lockScreenSync, *root.hevcCache));
 }
 
 AppDelegate::~AppDelegate() = default;
@@ -40,8 +53,9 @@ void AppDelegate::applicationDidFinishLaunching()
     if (launched)
         return;
     launched = true;
+    PlatformServices &platform = *root.platform;
 
-    const PlaylistConfig config = ConfigStore::shared().load();
+    const PlaylistConfig config = root.configStore->load();
 
     // 1. Application appearance.
     applyApplicationAppearance(config.appearanceMode);
@@ -54,39 +68,43 @@ void AppDelegate::applicationDidFinishLaunching()
 
     // 4. The saved session, if any. Sign-in callbacks arrive as orvella:// URLs,
     //    so the desktop is told (again, if the program moved) where they go.
-    //    A platform set without the account services (a test's) skips 4 and 5.
-    const bool accountServices = platform.credentialStore && platform.deviceInfo && platform.webBrowser;
-    if (accountServices) {
-        platform.webBrowser->registerUrlScheme(QStringLiteral("orvella"));
-        urlHandler = [](const QUrl &url) { AuthManager::shared().handleCallback(url); };
-        AuthManager::shared().restoreSession();
-    }
+    platform.webBrowser->registerUrlScheme(QStringLiteral("orvella"));
+    root.authManager->restoreSession();
 
     // 5. The usage heartbeat.
-    if (accountServices)
-        TelemetryReporter::shared().start();
-    // 6. Rotation starts (first videos appear), then break reminders.
+    root.telemetryReporter->start();
+
+    // 6. Rotation starts (first videos appear), then break reminders. From
+    //    now on the settings can ask the rotation to look again.
     rotationController->start();
-    BreakReminderController::shared().start();
+    connect(root.rotationTrigger.get(), &RotationTrigger::forceTickRequested, rotationController.get(),
+            [rotation = rotationController.get()] { rotation->tick(false); });
+    root.breakReminderController->start();
+
     // 7. First-launch login-item prompt, at most once per user.       [launch at login]
     // 8. The tray item and its menu.                                  [menu]
     // 9. The settings window opener's factory, onShow and onClose.    [settings]
-    // 10. Lock: pause every player, then the lock screen sync's lock step; unlock resumes the visible ones.
+
+    // 10. Lock: pause every player, then the lock screen sync's lock step;
+    //     unlock resumes the visible ones.
     QPointer<AppDelegate> self(this);
     screenLockObserver = std::make_unique<ScreenLockObserver>(
+        *platform.sessionEvents,
         [self] {
             if (!self)
                 return;
             self->wallpaperEngine->pauseAll();
-            LockScreenSync::shared().handleScreenLocked();
+            self->root.lockScreenSync->handleScreenLocked();
         },
         [self] {
             if (self)
                 self->wallpaperEngine->resumeVisible();
         });
 
-    // 11. Display sleep pauses every player; wake re-attaches them and resumes the visible ones.
+    // 11. Display sleep pauses every player; wake re-attaches them and
+    //     resumes the visible ones.
     screenPowerObserver = std::make_unique<ScreenPowerObserver>(
+        *platform.sessionEvents,
         [self] {
             if (self)
                 self->wallpaperEngine->pauseAll();
@@ -103,14 +121,8 @@ void AppDelegate::openURLs(const QList<QUrl> &urls)
 {
     // Each URL is handed on from its own turn of the event loop, in order, so
     // that an asynchronous sign-in exchange never blocks the delivery.
-    for (const QUrl &url : urls) {
-        QTimer::singleShot(0, this, [this, url] {
-            if (urlHandler)
-                urlHandler(url);
-            else
-                trace(QStringLiteral("[AppDelegate] no handler for a URL of scheme ") + url.scheme());
-        });
-    }
+    for (const QUrl &url : urls)
+        QTimer::singleShot(0, this, [this, url] { root.authManager->handleCallback(url); });
 }
 
 } // namespace orvella

@@ -4,34 +4,35 @@
 #include <QObject>
 #include <QUrl>
 
-#include <functional>
 #include <memory>
 
 namespace orvella {
 
-struct PlatformServices;
+class CompositionRoot;
 class RotationController;
 class ScreenLockObserver;
 class ScreenPowerObserver;
 class WallpaperEngine;
+class WallpaperEngineAdapter;
 
-// Owns the long-lived components for the life of the process and wires their
-// callbacks to each other. Holds no behaviour of its own beyond that wiring.
+// Owns the engine, the rotation and the session observers for the life of the
+// process and wires them to the process-wide instances of the root. Holds no
+// behaviour of its own beyond that wiring.
 class AppDelegate : public QObject
 {
     Q_OBJECT
 public:
-    explicit AppDelegate(PlatformServices &platform, QObject *parent = nullptr);
+    // Builds the engine and the rotation; every process-wide instance of
+    // `root` exists already.
+    explicit AppDelegate(CompositionRoot &root, QObject *parent = nullptr);
     ~AppDelegate() override;
 
     // Runs the launch sequence once.
     void applicationDidFinishLaunching();
 
-    // URLs the desktop delivered (the orvella scheme), each handed on in order.
+    // URLs the desktop delivered (the orvella scheme), each handed to the
+    // account from its own turn of the event loop, in order.
     void openURLs(const QList<QUrl> &urls);
-
-    // Where delivered URLs go until the account component takes them.
-    std::function<void(const QUrl &)> urlHandler;
 
     // One wallpaper window per display, from construction on.
     std::unique_ptr<WallpaperEngine> wallpaperEngine;
@@ -42,7 +43,9 @@ public:
     std::unique_ptr<ScreenPowerObserver> screenPowerObserver;
 
 private:
-    PlatformServices &platform;
+    CompositionRoot &root;
+    // The engine as the rotation sees it.
+    std::unique_ptr<WallpaperEngineAdapter> rotationEngine;
     bool launched = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
+#include "app/CompositionRoot.h"
 #include "app/SingleInstance.h"
 #include "platform/PlatformServices.h"
 #include "platform/Trace.h"
@@ -58,10 +59,11 @@ int playOnly(const QString &file, AppAppearance appearance, int argc, char **arg
     QApplication::setApplicationName(QStringLiteral("Orvella"));
     QApplication::setOrganizationName(QStringLiteral("halvbrook"));
     QApplication::setQuitOnLastWindowClosed(false);
-    installPlatform(makePlatform());
+    const std::unique_ptr<PlatformServices> platform = makePlatform();
 
     const QString path = info.absoluteFilePath();
-    WallpaperEngine engine(platform());
+    WallpaperEngine engine(*platform->displays, *platform->playerFactory, *platform->wallpaperSurfaces,
+                           *platform->systemAppearance, *platform->clock);
     engine.setWallpaperAppearanceMode(appearance);
     const auto playEverywhere = [&engine, path] {
         for (WallpaperWindow *window : engine.windows()) {
@@ -129,10 +131,9 @@ int OrvellaApp::run(int argc, char **argv, const PlatformFactory &makePlatform)
     QApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QStringLiteral("orvella"));
 
-    installPlatform(makePlatform());
+    CompositionRoot root(makePlatform(), CompositionRoot::Options::fromSettings());
+    AppDelegate &delegate = *root.delegate;
     instance.listen();
-
-    AppDelegate delegate(platform());
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate, [&delegate](const QStringList &args) {
         QList<QUrl> urls;
         for (const QString &arg : args)

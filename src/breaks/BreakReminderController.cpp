@@ -2,14 +2,13 @@
 
 #include "breaks/AccentColor.h"
 #include "breaks/BreakOverlayModel.h"
-#include "breaks/BreakOverlayWindow.h"
 #include "config/ConfigStore.h"
 #include "platform/Clock.h"
 #include "platform/Displays.h"
-#include "platform/PlatformServices.h"
 #include "platform/Trace.h"
 
 #include <QLocale>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QTimer>
 
@@ -36,12 +35,11 @@ QDateTime plusSeconds(const QDateTime &time, double seconds)
 } // namespace
 
 BreakReminderController::BreakReminderController(const ConfigStore &store, const Clock &clock,
-                                                 const Displays &displays, FloatingPanels *panels, QObject *parent)
+                                                 const Displays &displays, QObject *parent)
     : QObject(parent)
     , store(store)
     , clock(clock)
     , displays(displays)
-    , floatingPanels(panels)
     , overlayModel(new BreakOverlayModel(this))
 {
     overlayModel->onSkip = [self = QPointer<BreakReminderController>(this)] {
@@ -50,18 +48,7 @@ BreakReminderController::BreakReminderController(const ConfigStore &store, const
     };
 }
 
-BreakReminderController::~BreakReminderController()
-{
-    for (const QPointer<BreakOverlayWindow> &window : std::as_const(overlayWindows))
-        delete window.data();
-}
-
-BreakReminderController &BreakReminderController::shared()
-{
-    static auto *controller = new BreakReminderController(ConfigStore::shared(), *platform().clock,
-                                                          *platform().displays, platform().floatingPanels.get());
-    return *controller;
-}
+BreakReminderController::~BreakReminderController() = default;
 
 const QStringList &BreakReminderController::breakTips()
 {
@@ -155,33 +142,19 @@ void BreakReminderController::beginBreak(BreakKind kind, double duration)
     else if (const auto main = displays.mainDisplay())
         chosen.append(*main);
 
-    QList<QPointer<BreakOverlayWindow>> shown;
-    for (const Display &display : std::as_const(chosen)) {
-        auto *window = new BreakOverlayWindow(display, *overlayModel, clock, floatingPanels);
-        window->orderFrontRegardless();
-        shown.append(window);
-    }
-    overlayWindows = shown;
+    Q_EMIT breakBegan(chosen);
 
     trace(QStringLiteral("breakReminder: triggered ") + breakKindName(kind) + QStringLiteral(" duration=")
-          + decimalText(duration) + QStringLiteral("s screens=") + QString::number(shown.size()));
+          + decimalText(duration) + QStringLiteral("s screens=") + QString::number(chosen.size()));
 }
 
 void BreakReminderController::endBreak()
 {
     if (!activeKind)
         return;
-    const auto closing = overlayWindows;
-    overlayWindows.clear();
     activeKind.reset();
     breakEndTime.reset();
-    for (const QPointer<BreakOverlayWindow> &window : closing) {
-        if (!window)
-            continue;
-        window->close();
-        // Later: Skip ends the break from inside the panel's own click.
-        window->deleteLater();
-    }
+    Q_EMIT breakEnded();
     Q_EMIT changed();
 }
 
@@ -208,16 +181,6 @@ void BreakReminderController::reset()
     Q_EMIT changed();
 }
 
-QList<BreakOverlayWindow *> BreakReminderController::panels() const
-{
-    QList<BreakOverlayWindow *> list;
-    for (const QPointer<BreakOverlayWindow> &window : overlayWindows) {
-        if (window)
-            list.append(window.data());
-    }
-    return list;
-}
-
 double BreakReminderController::secondsUntil(const QDateTime &time) const
 {
     return double(clock.now().msecsTo(time)) / 1000.0;
@@ -241,11 +204,11 @@ QString BreakReminderController::statusText() const
     if (activeKind)
         return *activeKind == BreakKind::long_ ? tr("Long Break in progress") : tr("Mini Break in progress");
     if (pausedUntil)
-        return tr("Paused for ") + shortDurationText(secondsUntil(*pausedUntil));
+        return tr("Paused for %1").arg(shortDurationText(secondsUntil(*pausedUntil)));
     const auto next = nextBreakIn();
     if (!next)
         return tr("No breaks enabled");
-    return tr("Next break in ") + shortDurationText(*next);
+    return tr("Next break in %1").arg(shortDurationText(*next));
 }
 
 QString BreakReminderController::countdownText() const
@@ -253,7 +216,7 @@ QString BreakReminderController::countdownText() const
     if (activeKind)
         return breakEndTime ? clockText(secondsUntil(*breakEndTime)) : QStringLiteral("--:--");
     if (pausedUntil)
-        return tr("Paused for ") + shortDurationText(secondsUntil(*pausedUntil));
+        return tr("Paused for %1").arg(shortDurationText(secondsUntil(*pausedUntil)));
     const auto next = nextBreakIn();
     return next ? clockText(*next) : QStringLiteral("--:--");
 }

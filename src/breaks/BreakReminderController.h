@@ -2,11 +2,10 @@
 
 #include "breaks/BreakKind.h"
 #include "breaks/DurationText.h"
+#include "platform/Display.h"
 
 #include <QDateTime>
-#include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
 
 #include <optional>
@@ -16,14 +15,13 @@ class QTimer;
 namespace orvella {
 
 class BreakOverlayModel;
-class BreakOverlayWindow;
 class Clock;
 class ConfigStore;
 class Displays;
-class FloatingPanels;
 
-// Decides when a mini or long break is due, runs it with one panel per chosen
-// display, and offers pause, reset and the status texts for the tray menu.
+// Decides when a mini or long break is due, runs it on the chosen displays,
+// and offers pause, reset and the status texts for the tray menu. It shows
+// nothing itself: the panels follow breakBegan and breakEnded.
 // Time toward a break is counted in one-second ticks, not read from the wall
 // clock, so time the machine sleeps does not count. The break settings are
 // read from the store at every tick, so edits apply within a second.
@@ -31,13 +29,9 @@ class BreakReminderController : public QObject
 {
     Q_OBJECT
 public:
-    // `panels` may be null (no window-system help for the panels).
     BreakReminderController(const ConfigStore &store, const Clock &clock, const Displays &displays,
-                            FloatingPanels *panels, QObject *parent = nullptr);
+                            QObject *parent = nullptr);
     ~BreakReminderController() override;
-
-    // The process-wide instance, built on the platform's services.
-    static BreakReminderController &shared();
 
     static const QStringList &breakTips();
 
@@ -47,7 +41,7 @@ public:
     void tick();
 
     void beginBreak(BreakKind kind, double duration);
-    // Ends the running break and closes its panels; nothing when none runs.
+    // Ends the running break; nothing when none runs.
     void endBreak();
     // What the Skip button does.
     void skip();
@@ -64,13 +58,16 @@ public:
     std::optional<BreakKind> runningKind() const { return activeKind; }
     std::optional<QDateTime> pausedUntilTime() const { return pausedUntil; }
     double elapsed(BreakKind kind) const { return kind == BreakKind::long_ ? longElapsed : miniElapsed; }
-    QList<BreakOverlayWindow *> panels() const;
     BreakOverlayModel &model() const { return *overlayModel; }
 
 Q_SIGNALS:
     // After every tick and every operation: the status and countdown texts
     // may read differently now.
     void changed();
+    // A break began: one panel on each of these displays, all showing model().
+    void breakBegan(const orvella::DisplayList &displays);
+    // The running break ended, however: its panels go.
+    void breakEnded();
 
 private:
     std::optional<double> nextBreakIn() const;
@@ -79,7 +76,6 @@ private:
     const ConfigStore &store;
     const Clock &clock;
     const Displays &displays;
-    FloatingPanels *floatingPanels;
 
     QTimer *timer = nullptr;
     double miniElapsed = 0;
@@ -87,7 +83,6 @@ private:
     std::optional<QDateTime> pausedUntil;
     std::optional<QDateTime> breakEndTime;
     std::optional<BreakKind> activeKind;
-    QList<QPointer<BreakOverlayWindow>> overlayWindows;
     BreakOverlayModel *overlayModel;
 };
 

@@ -1,7 +1,6 @@
 #include "config/ConfigStore.h"
 
 #include "config/ConfigCoding.h"
-#include "platform/PlatformServices.h"
 #include "platform/Trace.h"
 
 #include <QCollator>
@@ -21,12 +20,6 @@ ConfigStore::ConfigStore(const QString &folderPath)
     : filePath(QDir(folderPath).filePath(QStringLiteral("config.json")))
 {
     QDir().mkpath(folderPath);
-}
-
-ConfigStore &ConfigStore::shared()
-{
-    static ConfigStore store(platform().paths->appDataDir());
-    return store;
 }
 
 PlaylistConfig ConfigStore::read(ReadOutcome &outcome) const

@@ -20,9 +20,6 @@ public:
     // `folderPath` is the application's data folder; it is created if missing.
     explicit ConfigStore(const QString &folderPath);
 
-    // The process-wide store in the platform's data folder.
-    static ConfigStore &shared();
-
     QString fileURL() const { return filePath; }
 
     // The current configuration; the defaults when the file is missing or unreadable.

@@ -2,6 +2,7 @@
 
 #include "media/VideoInput.h"
 
+#include <QBuffer>
 #include <QTransform>
 
 #include <algorithm>
@@ -168,6 +169,21 @@ std::optional<QImage> VideoFrames::frameAt(const QString &path, double seconds, 
         return std::nullopt;
     }
     return toImage(shown.get(), input.rotationDegrees(), maxWidth, error);
+}
+
+std::optional<QByteArray> VideoFrames::pngAt(const QString &path, double seconds, int maxWidth, QString *error)
+{
+    const std::optional<QImage> image = frameAt(path, seconds, maxWidth, error);
+    if (!image)
+        return std::nullopt;
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image->save(&buffer, "PNG") || png.isEmpty()) {
+        fail(error, QStringLiteral("the frame could not be encoded as PNG"));
+        return std::nullopt;
+    }
+    return png;
 }
 
 std::optional<double> VideoFrames::duration(const QString &path, QString *error)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -19,6 +20,10 @@ public:
     // (0: no limit). Nothing when `seconds` is at or past the end.
     static std::optional<QImage> frameAt(const QString &path, double seconds, int maxWidth = 0,
                                          QString *error = nullptr);
+
+    // frameAt() encoded as a PNG file's bytes.
+    static std::optional<QByteArray> pngAt(const QString &path, double seconds, int maxWidth = 0,
+                                           QString *error = nullptr);
 
     // The duration in seconds, from the container or else the video stream.
     static std::optional<double> duration(const QString &path, QString *error = nullptr);

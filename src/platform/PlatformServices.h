@@ -20,9 +20,9 @@
 
 namespace orvella {
 
-// The set of platform services one process runs with. main() installs the
-// production set once; the process-wide instances of the logic read it.
-// Tests build components with their own fakes instead.
+// The set of platform services one process runs with: makePlatform() builds
+// the production set, tests a set of fakes. The composition root owns it and
+// hands each component the services it needs; nothing else reaches for it.
 struct PlatformServices
 {
     std::unique_ptr<Clock> clock;
@@ -41,11 +41,5 @@ struct PlatformServices
     std::unique_ptr<WebBrowser> webBrowser;
     std::unique_ptr<SessionEvents> sessionEvents;
 };
-
-// Takes ownership for the life of the process.
-void installPlatform(std::unique_ptr<PlatformServices> services);
-bool hasPlatform();
-// Aborts with a message if nothing was installed: a wiring fault, not a user error.
-PlatformServices &platform();
 
 } // namespace orvella

@@ -2,7 +2,6 @@
 
 #include "media/HEVCTranscoder.h"
 #include "platform/Paths.h"
-#include "platform/PlatformServices.h"
 #include "platform/Trace.h"
 
 #include <QCoreApplication>
@@ -43,18 +42,6 @@ HEVCCache::~HEVCCache()
 {
     cancelAll();
     workers->waitForDone();
-}
-
-HEVCCache &HEVCCache::shared()
-{
-    static HEVCCache *instance = [] {
-        auto *cache = new HEVCCache(*platform().paths);
-        // Completions are delivered on the main thread, whichever thread asked first.
-        if (QCoreApplication::instance())
-            cache->moveToThread(QCoreApplication::instance()->thread());
-        return cache;
-    }();
-    return *instance;
 }
 
 QString HEVCCache::cacheDirectory() const

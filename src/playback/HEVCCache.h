@@ -29,9 +29,6 @@ public:
     explicit HEVCCache(Paths &paths, QObject *parent = nullptr);
     ~HEVCCache() override;
 
-    // The process-wide instance, wired with the installed platform services.
-    static HEVCCache &shared();
-
     // Call on the main thread. The completion runs exactly once, on the main
     // thread: at once for a hit, later after an export, with nothing when
     // the source cannot be transcoded.

@@ -2,19 +2,22 @@
 
 #include "config/Enumerations.h"
 
-#include <functional>
+#include <QObject>
 
 namespace orvella {
 
-// Process-wide relay from the settings to the wallpaper engine: the engine
-// registers itself here, the settings call apply with the mode the user chose.
-class WallpaperAppearanceTrigger
+// Relay from the settings to the wallpaper engine: the settings apply the
+// mode the user chose; the composition root connects the engine.
+class WallpaperAppearanceTrigger : public QObject
 {
+    Q_OBJECT
 public:
-    static WallpaperAppearanceTrigger &shared();
+    using QObject::QObject;
 
-    // Empty until an engine registers; a later engine replaces an earlier one.
-    std::function<void(AppAppearance)> apply;
+    void apply(AppAppearance mode) { Q_EMIT applyRequested(mode); }
+
+Q_SIGNALS:
+    void applyRequested(orvella::AppAppearance mode);
 };
 
 } // namespace orvella

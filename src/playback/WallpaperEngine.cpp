@@ -1,10 +1,8 @@
 #include "playback/WallpaperEngine.h"
 
 #include "platform/Displays.h"
-#include "platform/PlatformServices.h"
 #include "platform/SystemAppearance.h"
 #include "platform/Trace.h"
-#include "playback/WallpaperAppearanceTrigger.h"
 
 #include <QPointer>
 #include <QSet>
@@ -28,20 +26,10 @@ WallpaperEngine::WallpaperEngine(Displays &displays, PlayerFactory &players, Wal
 {
     rebuildWindows();
 
-    WallpaperAppearanceTrigger::shared().apply = [self = QPointer<WallpaperEngine>(this)](AppAppearance mode) {
-        if (self)
-            self->setWallpaperAppearanceMode(mode);
-    };
-
     connect(&displays, &Displays::displaysChanged, this, &WallpaperEngine::screensChanged);
     connect(&systemAppearance, &SystemAppearance::changed, this, &WallpaperEngine::systemAppearanceChanged);
 }
 
-WallpaperEngine::WallpaperEngine(PlatformServices &platform, QObject *parent)
-    : WallpaperEngine(*platform.displays, *platform.playerFactory, *platform.wallpaperSurfaces,
-                      *platform.systemAppearance, *platform.clock, parent)
-{
-}
 
 WallpaperEngine::~WallpaperEngine() = default;
 

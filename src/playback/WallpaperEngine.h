@@ -13,7 +13,6 @@
 namespace orvella {
 
 class Displays;
-struct PlatformServices;
 
 // Keeps exactly one wallpaper window per connected display, keyed by screen
 // key; follows display and system appearance changes and applies the
@@ -25,8 +24,6 @@ public:
     // Builds the windows at once and starts observing.
     WallpaperEngine(Displays &displays, PlayerFactory &players, WallpaperSurfaceFactory &surfaces,
                     SystemAppearance &systemAppearance, Clock &clock, QObject *parent = nullptr);
-    // The same with the process's platform services.
-    explicit WallpaperEngine(PlatformServices &platform, QObject *parent = nullptr);
     ~WallpaperEngine() override;
 
     // One window per display, each with a distinct screenID; owned by the engine.

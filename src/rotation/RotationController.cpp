@@ -3,10 +3,7 @@
 #include "config/ConfigStore.h"
 #include "platform/Clock.h"
 #include "platform/Displays.h"
-#include "platform/PlatformServices.h"
 #include "platform/Trace.h"
-#include "rotation/RotationTrigger.h"
-#include "rotation/WallpaperEngineAdapter.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -40,18 +37,6 @@ struct Plan
 };
 
 } // namespace
-
-RotationController::RotationController(WallpaperEngine &wallpaperEngine, QObject *parent)
-    : QObject(parent)
-    , ownedEngine(std::make_unique<WallpaperEngineAdapter>(wallpaperEngine))
-    , engine(*ownedEngine)
-    , store(ConfigStore::shared())
-    , displays(*platform().displays)
-    , clock(*platform().clock)
-    , sync(WallpaperEngineAdapter::productionSync())
-    , random([] { return QRandomGenerator::system()->generate64(); })
-{
-}
 
 RotationController::RotationController(RotationEngine &rotationEngine, ConfigStore &configStore,
                                        Displays &displayList, Clock &systemClock, SystemWallpaperSync wallpaperSync,
@@ -130,11 +115,6 @@ void RotationController::start()
     timer->setInterval(tickIntervalMs);
     connect(timer.get(), &QTimer::timeout, this, [this] { tick(false); });
     timer->start();
-
-    RotationTrigger::shared().forceTick = [self] {
-        if (self)
-            self->tick(false);
-    };
 }
 
 void RotationController::tick(bool force)

@@ -17,7 +17,6 @@ namespace orvella {
 class Clock;
 class ConfigStore;
 class Displays;
-class WallpaperEngine;
 
 // Decides which video plays on which display and when the next one comes.
 // Displays with their own perScreen entry are groups of their own; all others
@@ -43,15 +42,12 @@ public:
     // How often the timer samples the groups' intervals.
     static constexpr int tickIntervalMs = 20000;
 
-    // For the engine, with the process's store, displays and clock, and the
-    // real desktop picture and lock screen sync.
-    explicit RotationController(WallpaperEngine &engine, QObject *parent = nullptr);
     RotationController(RotationEngine &engine, ConfigStore &store, Displays &displays, Clock &clock,
                        SystemWallpaperSync sync, QObject *parent = nullptr);
     ~RotationController() override;
 
-    // Installs the engine's callbacks, plays the first videos, starts the
-    // timer and RotationTrigger's forceTick. Does nothing when running.
+    // Installs the engine's callbacks, plays the first videos and starts the
+    // timer. Does nothing when running.
     void start();
     void tick(bool force);
     void videoEnded(const QString &screenKey);
@@ -74,7 +70,6 @@ private:
     void commitPosition(const QString &group, qint64 index, const QString &screenKey);
     void syncSystemWallpaper(const QString &group, const PlaylistConfig &config, const QString &videoPath);
 
-    std::unique_ptr<RotationEngine> ownedEngine;
     RotationEngine &engine;
     ConfigStore &store;
     Displays &displays;

@@ -1,18 +1,22 @@
 #pragma once
 
-#include <functional>
+#include <QObject>
 
 namespace orvella {
 
 // Lets the settings side ask the rotation to re-evaluate at once without
-// holding the controller. Empty until the rotation controller starts; callers
-// invoke it when it is set and do nothing otherwise.
-class RotationTrigger
+// holding the controller. The composition root connects it to the rotation
+// controller once the rotation runs; until then asking does nothing.
+class RotationTrigger : public QObject
 {
+    Q_OBJECT
 public:
-    static RotationTrigger &shared();
+    using QObject::QObject;
 
-    std::function<void()> forceTick;
+    void forceTick() { Q_EMIT forceTickRequested(); }
+
+Q_SIGNALS:
+    void forceTickRequested();
 };
 
 } // namespace orvella

@@ -1,33 +1,23 @@
 #pragma once
 
-#include <QObject>
-
-#include <functional>
+#include "rotation/SessionEventObserver.h"
 
 namespace orvella {
 
-class SessionEvents;
-
-// Turns the session's lock and unlock announcements into two callbacks. Every
-// announcement is passed on, repeated ones too. Registers at construction and
-// stays registered for its lifetime.
-class ScreenLockObserver : public QObject
+// The session's lock and unlock announcements as onLock and onUnlock.
+class ScreenLockObserver : public SessionEventObserver
 {
     Q_OBJECT
 public:
-    // Listens to the installed platform's session events.
-    ScreenLockObserver(std::function<void()> onLock, std::function<void()> onUnlock, QObject *parent = nullptr);
     ScreenLockObserver(SessionEvents &events, std::function<void()> onLock, std::function<void()> onUnlock,
-                       QObject *parent = nullptr);
+                       QObject *parent = nullptr)
+        : SessionEventObserver(events, &SessionEvents::screenLocked, &SessionEvents::screenUnlocked,
+                               std::move(onLock), std::move(onUnlock), parent)
+    {
+    }
 
-    void screenLocked();
-    void screenUnlocked();
-
-    const std::function<void()> onLock;
-    const std::function<void()> onUnlock;
-
-private:
-    void observe(SessionEvents *events);
+    void screenLocked() const { first(); }
+    void screenUnlocked() const { second(); }
 };
 
 } // namespace orvella

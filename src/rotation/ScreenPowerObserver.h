@@ -1,33 +1,23 @@
 #pragma once
 
-#include <QObject>
-
-#include <functional>
+#include "rotation/SessionEventObserver.h"
 
 namespace orvella {
 
-class SessionEvents;
-
-// Turns the session's display sleep and wake announcements into two
-// callbacks, one call per announcement. Registers at construction and stays
-// registered for its lifetime.
-class ScreenPowerObserver : public QObject
+// The session's display sleep and wake announcements as onSleep and onWake.
+class ScreenPowerObserver : public SessionEventObserver
 {
     Q_OBJECT
 public:
-    // Listens to the installed platform's session events.
-    ScreenPowerObserver(std::function<void()> onSleep, std::function<void()> onWake, QObject *parent = nullptr);
     ScreenPowerObserver(SessionEvents &events, std::function<void()> onSleep, std::function<void()> onWake,
-                        QObject *parent = nullptr);
+                        QObject *parent = nullptr)
+        : SessionEventObserver(events, &SessionEvents::screensSlept, &SessionEvents::screensWoke,
+                               std::move(onSleep), std::move(onWake), parent)
+    {
+    }
 
-    void screensSlept();
-    void screensWoke();
-
-    const std::function<void()> onSleep;
-    const std::function<void()> onWake;
-
-private:
-    void observe(SessionEvents *events);
+    void screensSlept() const { first(); }
+    void screensWoke() const { second(); }
 };
 
 } // namespace orvella

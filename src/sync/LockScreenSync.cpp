@@ -5,11 +5,9 @@
 #include "platform/Clock.h"
 #include "platform/LockScreenSystem.h"
 #include "platform/Paths.h"
-#include "platform/PlatformServices.h"
 #include "platform/ProcessRunner.h"
 #include "platform/Trace.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -62,16 +60,6 @@ bool copyFile(const QString &from, const QString &to, QString &error)
     return true;
 }
 
-std::optional<QByteArray> encodePng(const QImage &image)
-{
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG") || png.isEmpty())
-        return std::nullopt;
-    return png;
-}
-
 bool writeAtomically(const QString &path, const QByteArray &bytes, QString &error)
 {
     QSaveFile file(path);
@@ -117,20 +105,6 @@ LockScreenSync::LockScreenSync(LockScreenSystem &system, ProcessRunner &runner, 
 LockScreenSync::~LockScreenSync()
 {
     queue->waitForDone();
-}
-
-LockScreenSync &LockScreenSync::shared()
-{
-    static LockScreenSync *instance = [] {
-        PlatformServices &services = platform();
-        auto *sync = new LockScreenSync(*services.lockScreen, *services.processRunner, ConfigStore::shared(),
-                                        *services.paths, *services.clock);
-        // Restore completions belong on the main thread, whichever thread asked first.
-        if (QCoreApplication::instance())
-            sync->moveToThread(QCoreApplication::instance()->thread());
-        return sync;
-    }();
-    return *instance;
 }
 
 QString LockScreenSync::stateFilePath() const
@@ -303,10 +277,7 @@ void LockScreenSync::writeLoginWindowPicture(const QString &hevcPath)
     const QString folder = QDir::cleanPath(root + QLatin1Char('/') + *uid);
     if (!QDir().mkpath(folder))
         return;
-    const std::optional<QImage> image = VideoFrames::frameAt(hevcPath, loginPictureSeconds);
-    if (!image)
-        return;
-    const std::optional<QByteArray> png = encodePng(*image);
+    const std::optional<QByteArray> png = VideoFrames::pngAt(hevcPath, loginPictureSeconds);
     if (!png)
         return;
     QString error;
@@ -335,10 +306,7 @@ void LockScreenSync::syncStillPicture(const QString &hevcPath)
         }
     }
 
-    const std::optional<QImage> image = VideoFrames::frameAt(hevcPath, loginPictureSeconds);
-    if (!image)
-        return;
-    const std::optional<QByteArray> png = encodePng(*image);
+    const std::optional<QByteArray> png = VideoFrames::pngAt(hevcPath, loginPictureSeconds);
     if (!png)
         return;
     // A new name each time: desktops reload the picture only when its name changes.

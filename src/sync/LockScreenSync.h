@@ -34,9 +34,6 @@ public:
                    Clock &clock, Sleep sleep = {}, QObject *parent = nullptr);
     ~LockScreenSync() override;
 
-    // The process-wide instance, wired with the installed platform services.
-    static LockScreenSync &shared();
-
     // The completion for HEVCCache::ensureHEVC: any thread; queues the install.
     void handleHEVCReady(const std::optional<QString> &hevcPath);
     // Main thread, when the screen locks: queues the lock step if the sync is on.

@@ -5,10 +5,8 @@
 #include "platform/DesktopPicture.h"
 #include "platform/Displays.h"
 #include "platform/Paths.h"
-#include "platform/PlatformServices.h"
 #include "platform/Trace.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -46,19 +44,6 @@ PosterSync::~PosterSync()
     workers->waitForDone();
 }
 
-PosterSync &PosterSync::shared()
-{
-    static PosterSync *instance = [] {
-        PlatformServices &services = platform();
-        auto *sync = new PosterSync(*services.displays, *services.desktopPicture, *services.paths, *services.clock);
-        // Applying belongs on the main thread, whichever thread asked first.
-        if (QCoreApplication::instance())
-            sync->moveToThread(QCoreApplication::instance()->thread());
-        return sync;
-    }();
-    return *instance;
-}
-
 QString PosterSync::posterCacheDirectory() const
 {
     if (cacheDirectory.isEmpty()) {
@@ -94,23 +79,15 @@ void PosterSync::sync(const QString &videoPath)
 
 std::optional<QString> PosterSync::generatePoster(const QString &videoPath)
 {
-    QString error;
-    const std::optional<QImage> image = VideoFrames::frameAt(videoPath, posterTimeSeconds, 0, &error);
-    if (!image)
+    const std::optional<QByteArray> png = VideoFrames::pngAt(videoPath, posterTimeSeconds);
+    if (!png)
         return std::nullopt;
-    QByteArray png;
-    {
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        if (!image->save(&buffer, "PNG") || png.isEmpty())
-            return std::nullopt;
-    }
     const QString path = posterCacheDirectory() + QStringLiteral("/poster-")
         + QString::number(clock.now().toMSecsSinceEpoch()) + QStringLiteral(".png");
     // A failed write still returns the path: setting it then fails and is traced.
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
-        file.write(png);
+        file.write(*png);
         file.commit();
     }
     return path;

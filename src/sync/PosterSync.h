@@ -28,9 +28,6 @@ public:
                QObject *parent = nullptr);
     ~PosterSync() override;
 
-    // The process-wide instance, wired with the installed platform services.
-    static PosterSync &shared();
-
     // Returns at once: makes the poster in the background, then applies it
     // to every display on this object's thread.
     void sync(const QString &videoPath);

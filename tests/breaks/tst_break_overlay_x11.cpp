@@ -1,5 +1,6 @@
-#include "breaks/BreakOverlayView.h"
-#include "breaks/BreakOverlayWindow.h"
+#include "breaks/panels/BreakOverlayPanels.h"
+#include "breaks/panels/BreakOverlayView.h"
+#include "breaks/panels/BreakOverlayWindow.h"
 #include "breaks/BreakReminderController.h"
 #include "config/ConfigStore.h"
 #include "platform/linux/QtDisplays.h"
@@ -136,11 +137,12 @@ private Q_SLOTS:
         SystemClock clock;
         QtDisplays displays;
         X11FloatingPanels floating;
-        BreakReminderController controller(store, clock, displays, &floating);
+        BreakReminderController controller(store, clock, displays);
+        BreakOverlayPanels breakPanels(controller, clock, &floating);
         controller.tick();
         QVERIFY(controller.runningKind());
 
-        const QList<BreakOverlayWindow *> panels = controller.panels();
+        const QList<BreakOverlayWindow *> panels = breakPanels.panels();
         QCOMPARE(panels.size(), 2);
         for (int i = 0; i < panels.size(); ++i) {
             QVERIFY(QTest::qWaitForWindowExposed(panels[i], 20000));

@@ -1,7 +1,8 @@
 #include "breaks/AccentColor.h"
 #include "breaks/BreakOverlayModel.h"
-#include "breaks/BreakOverlayView.h"
-#include "breaks/BreakOverlayWindow.h"
+#include "breaks/panels/BreakOverlayPanels.h"
+#include "breaks/panels/BreakOverlayView.h"
+#include "breaks/panels/BreakOverlayWindow.h"
 #include "breaks/BreakReminderController.h"
 #include "config/ConfigStore.h"
 #include "fakes/FakeClock.h"
@@ -32,7 +33,8 @@ struct Fixture
     FakeClock clock;
     FakeDisplays displays;
     FakeFloatingPanels floating;
-    BreakReminderController controller{store, clock, displays, &floating};
+    BreakReminderController controller{store, clock, displays};
+    BreakOverlayPanels panels{controller, clock, &floating};
 
     Fixture()
     {
@@ -108,7 +110,7 @@ private Q_SLOTS:
         QVERIFY(BreakReminderController::breakTips().contains(f.controller.model().tip()));
         QCOMPARE(trace.lines, QStringList{QStringLiteral("breakReminder: triggered mini duration=10.0s screens=2")});
 
-        const QList<BreakOverlayWindow *> panels = f.controller.panels();
+        const QList<BreakOverlayWindow *> panels = f.panels.panels();
         QCOMPARE(panels.size(), 2);
         QList<QPointer<BreakOverlayWindow>> watched;
         for (BreakOverlayWindow *panel : panels) {
@@ -126,7 +128,7 @@ private Q_SLOTS:
 
         f.tick();
         QVERIFY(!f.controller.runningKind());
-        QVERIFY(f.controller.panels().isEmpty());
+        QVERIFY(f.panels.panels().isEmpty());
         for (const auto &panel : watched)
             QVERIFY(panel && !panel->isVisible());
         deletePanelsLeftForLater();
@@ -174,7 +176,7 @@ private Q_SLOTS:
         QCOMPARE(f.ticksUntilBreak(), 300);
         f.ticks(3);
         QList<QPointer<BreakOverlayWindow>> watched;
-        for (BreakOverlayWindow *panel : f.controller.panels())
+        for (BreakOverlayWindow *panel : f.panels.panels())
             watched.append(panel);
 
         // The real button, from inside the panel it closes.
@@ -198,11 +200,11 @@ private Q_SLOTS:
         Fixture f;
         f.configure([](BreakReminderConfig &c) { c.longBreakEnabled = true; });
         QCOMPARE(f.ticksUntilBreak(), 300); // at 09:35:00
-        QPointer<BreakOverlayWindow> panel = f.controller.panels().first();
+        QPointer<BreakOverlayWindow> panel = f.panels.panels().first();
 
         f.controller.pause(1800);
         QVERIFY(!f.controller.runningKind());
-        QVERIFY(f.controller.panels().isEmpty());
+        QVERIFY(f.panels.panels().isEmpty());
         QVERIFY(panel && !panel->isVisible());
         QCOMPARE(trace.lines.last(), QStringLiteral("breakReminder: paused until 2025-03-01 10:05:00 +0000"));
 
@@ -237,7 +239,7 @@ private Q_SLOTS:
         QCOMPARE(f.controller.statusText(), QStringLiteral("Next break in 5m 0s"));
         QCOMPARE(f.ticksUntilBreak(), 300);
 
-        QPointer<BreakOverlayWindow> panel = f.controller.panels().first();
+        QPointer<BreakOverlayWindow> panel = f.panels.panels().first();
         f.controller.reset();
         QVERIFY(!f.controller.runningKind());
         QVERIFY(panel && !panel->isVisible());
@@ -346,7 +348,7 @@ private Q_SLOTS:
 
         QCOMPARE(f.ticksUntilBreak(), 300);
         QList<QRect> shown;
-        for (BreakOverlayWindow *panel : f.controller.panels())
+        for (BreakOverlayWindow *panel : f.panels.panels())
             shown.append(panel->geometry());
         QCOMPARE(shown, panels);
         QVERIFY(trace.contains(QStringLiteral("screens=") + QString::number(panels.size())));

@@ -1,40 +1,38 @@
 #include "fakes/FakePlatform.h"
 
 namespace orvella {
+namespace {
+
+// Stores the service in its slot and keeps a typed pointer to it.
+template<typename Fake, typename Interface>
+Fake *install(std::unique_ptr<Interface> &slot)
+{
+    auto fake = std::make_unique<Fake>();
+    Fake *typed = fake.get();
+    slot = std::move(fake);
+    return typed;
+}
+
+} // namespace
 
 FakePlatform::FakePlatform()
     : services(std::make_unique<PlatformServices>())
+    , clock(install<FakeClock>(services->clock))
+    , displays(install<FakeDisplays>(services->displays))
+    , paths(install<FakePaths>(services->paths))
+    , userDefaults(install<FakeUserDefaults>(services->userDefaults))
+    , processRunner(install<FakeProcessRunner>(services->processRunner))
+    , desktopPicture(install<FakeDesktopPicture>(services->desktopPicture))
+    , lockScreen(install<FakeLockScreenSystem>(services->lockScreen))
+    , playerFactory(install<FakePlayerFactory>(services->playerFactory))
+    , wallpaperSurfaces(install<FakeWallpaperSurfaceFactory>(services->wallpaperSurfaces))
+    , systemAppearance(install<FakeSystemAppearance>(services->systemAppearance))
+    , floatingPanels(install<FakeFloatingPanels>(services->floatingPanels))
+    , credentialStore(install<FakeCredentialStore>(services->credentialStore))
+    , deviceInfo(install<FakeDeviceInfo>(services->deviceInfo))
+    , webBrowser(install<FakeWebBrowser>(services->webBrowser))
+    , sessionEvents(install<SessionEvents>(services->sessionEvents))
 {
-    auto c = std::make_unique<FakeClock>();
-    auto d = std::make_unique<FakeDisplays>();
-    auto p = std::make_unique<FakePaths>();
-    auto u = std::make_unique<FakeUserDefaults>();
-    clock = c.get();
-    displays = d.get();
-    paths = p.get();
-    userDefaults = u.get();
-    services->clock = std::move(c);
-    services->displays = std::move(d);
-    services->paths = std::move(p);
-    services->userDefaults = std::move(u);
-    auto r = std::make_unique<FakeProcessRunner>();
-    auto dp = std::make_unique<FakeDesktopPicture>();
-    auto l = std::make_unique<FakeLockScreenSystem>();
-    processRunner = r.get();
-    desktopPicture = dp.get();
-    lockScreen = l.get();
-    services->processRunner = std::move(r);
-    services->desktopPicture = std::move(dp);
-    services->lockScreen = std::move(l);
-    auto players = std::make_unique<FakePlayerFactory>();
-    auto surfaces = std::make_unique<FakeWallpaperSurfaceFactory>();
-    auto appearance = std::make_unique<FakeSystemAppearance>();
-    playerFactory = players.get();
-    wallpaperSurfaces = surfaces.get();
-    systemAppearance = appearance.get();
-    services->playerFactory = std::move(players);
-    services->wallpaperSurfaces = std::move(surfaces);
-    services->systemAppearance = std::move(appearance);
 }
 
 } // namespace orvella

@@ -4,7 +4,6 @@
 #include "fakes/FakeSystemAppearance.h"
 #include "fakes/FakeWallpaperSurface.h"
 #include "fakes/TraceRecorder.h"
-#include "playback/WallpaperAppearanceTrigger.h"
 #include "playback/WallpaperEngine.h"
 
 #include <QPointer>
@@ -190,27 +189,6 @@ private Q_SLOTS:
             rig.playerOf(window)->finish();
         }
         QCOMPARE(ended, (QStringList{QStringLiteral("22"), QStringLiteral("44")}));
-    }
-
-    void triggerReachesTheLatestEngine()
-    {
-        Rig first;
-        first.appearance.set(true);
-        first.engine->setWallpaperAppearanceMode(AppAppearance::dark);
-        {
-            Rig second;
-            second.engine->setWallpaperAppearanceMode(AppAppearance::dark);
-            WallpaperAppearanceTrigger::shared().apply(AppAppearance::light);
-            for (const WallpaperWindow *window : second.engine->windows()) {
-                QVERIFY(!window->isDarkAppearance());
-                QCOMPARE(second.playerOf(window)->dimOpacity, 0.0f);
-            }
-            QCOMPARE(second.engine->wallpaperAppearanceMode(), AppAppearance::light);
-            QCOMPARE(first.engine->wallpaperAppearanceMode(), AppAppearance::dark);
-        }
-        // The registered engine is gone: applying is harmless.
-        WallpaperAppearanceTrigger::shared().apply(AppAppearance::system);
-        QCOMPARE(first.engine->wallpaperAppearanceMode(), AppAppearance::dark);
     }
 
     void pauseResumeAndReattach()

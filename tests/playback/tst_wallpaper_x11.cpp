@@ -1,9 +1,8 @@
 #include "fakes/TraceRecorder.h"
 #include "fakes/VideoFixtures.h"
 #include "platform/PlatformServices.h"
-#include "platform/linux/LinuxPlatform.h"
+#include "platform/MakePlatform.h"
 #include "platform/linux/MpvPlayer.h"
-#include "playback/WallpaperAppearanceTrigger.h"
 #include "playback/WallpaperEngine.h"
 
 #include <QApplication>
@@ -119,7 +118,7 @@ private Q_SLOTS:
         broken.write(noise);
         broken.close();
 
-        services = makeLinuxPlatform();
+        services = makePlatform();
         screen = QGuiApplication::primaryScreen()->geometry();
     }
 
@@ -141,7 +140,7 @@ private Q_SLOTS:
 
     void playsAtTheDesktopLayerAndLetsClicksThrough()
     {
-        engine = std::make_unique<WallpaperEngine>(*services);
+        engine = makeEngine();
         QCOMPARE(engine->windows().size(), QGuiApplication::screens().size());
         WallpaperWindow *window = engine->windows().first();
         QCOMPARE(window->frame(), screen);
@@ -185,7 +184,7 @@ private Q_SLOTS:
 
     void coveredDisplayPausesAndUncoveredResumes()
     {
-        engine = std::make_unique<WallpaperEngine>(*services);
+        engine = makeEngine();
         WallpaperWindow *window = engine->windows().first();
         window->play(path(QStringLiteral("moving.mp4")), true, VideoRenderPattern::fill, 0);
         QTRY_VERIFY_WITH_TIMEOUT(mpvOf(window).currentTime() > 0.3, startBoundMs);
@@ -225,7 +224,7 @@ private Q_SLOTS:
 
     void loopsWithoutABlackFlash()
     {
-        engine = std::make_unique<WallpaperEngine>(*services);
+        engine = makeEngine();
         WallpaperWindow *window = engine->windows().first();
         window->play(path(QStringLiteral("red-blue.mp4")), true, VideoRenderPattern::fill, 0);
         QTRY_VERIFY_WITH_TIMEOUT(mpvOf(window).currentTime() > 0.1, startBoundMs);
@@ -251,7 +250,7 @@ private Q_SLOTS:
 
     void startOffsetSeeksIntoTheVideo()
     {
-        engine = std::make_unique<WallpaperEngine>(*services);
+        engine = makeEngine();
         WallpaperWindow *window = engine->windows().first();
         QTRY_VERIFY_WITH_TIMEOUT(window->isVisible(), changeBoundMs);
         window->play(path(QStringLiteral("moving.mp4")), true, VideoRenderPattern::fill, 50);
@@ -261,7 +260,7 @@ private Q_SLOTS:
 
     void playOnceEndsExactlyOnce()
     {
-        engine = std::make_unique<WallpaperEngine>(*services);
+        engine = makeEngine();
         QStringList ended;
         engine->onVideoEnded = [&](const QString &key) { ended.append(key); };
         WallpaperWindow *window = engine->windows().first();
@@ -276,7 +275,7 @@ private Q_SLOTS:
     void undecodableFileGivesUpAfterThreeReplays()
     {
         TraceRecorder traces;
-        engine = std::make_unique<WallpaperEngine>(*services);
+        engine = makeEngine();
         WallpaperWindow *window = engine->windows().first();
         window->play(path(QStringLiteral("broken.mp4")), true, VideoRenderPattern::fill, 0);
         const QString givingUp = QStringLiteral("[WallpaperWindow ") + window->screenID
@@ -291,7 +290,7 @@ private Q_SLOTS:
 
     void darkAppearanceDimsThePicture()
     {
-        engine = std::make_unique<WallpaperEngine>(*services);
+        engine = makeEngine();
         engine->setWallpaperAppearanceMode(AppAppearance::light);
         WallpaperWindow *window = engine->windows().first();
         window->play(path(QStringLiteral("grey.mp4")), true, VideoRenderPattern::fill, 0);
@@ -303,7 +302,7 @@ private Q_SLOTS:
         engine->setWallpaperAppearanceMode(AppAppearance::dark);
         QTRY_VERIFY_WITH_TIMEOUT(qAbs(qGray(grabDesktop().pixel(centre)) - 130) <= 8, changeBoundMs);
 
-        WallpaperAppearanceTrigger::shared().apply(AppAppearance::light);
+        engine->setWallpaperAppearanceMode(AppAppearance::light);
         QTRY_VERIFY_WITH_TIMEOUT(qAbs(qGray(grabDesktop().pixel(centre)) - 200) <= 8, changeBoundMs);
     }
 
@@ -319,7 +318,7 @@ private Q_SLOTS:
                                        QStringLiteral("%1/200x%2/200+%1+0").arg(half).arg(height), QStringLiteral("none")});
         QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::screens().size(), 2, changeBoundMs);
 
-        engine = std::make_unique<WallpaperEngine>(*services);
+        engine = makeEngine();
         int screensChanged = 0;
         engine->onScreensChanged = [&] { ++screensChanged; };
         QCOMPARE(engine->windows().size(), 2);
@@ -356,7 +355,7 @@ private Q_SLOTS:
     // Last: it changes the virtual display's size and puts it back.
     void followsADisplayResize()
     {
-        engine = std::make_unique<WallpaperEngine>(*services);
+        engine = makeEngine();
         int screensChanged = 0;
         engine->onScreensChanged = [&] { ++screensChanged; };
         WallpaperWindow *window = engine->windows().first();
@@ -384,6 +383,13 @@ private:
     QString path(const QString &name) const { return folder.filePath(name); }
 
     QTemporaryDir folder;
+    std::unique_ptr<WallpaperEngine> makeEngine() const
+    {
+        return std::make_unique<WallpaperEngine>(*services->displays, *services->playerFactory,
+                                                 *services->wallpaperSurfaces, *services->systemAppearance,
+                                                 *services->clock);
+    }
+
     std::unique_ptr<PlatformServices> services;
     std::unique_ptr<WallpaperEngine> engine;
     std::vector<std::unique_ptr<QWidget>> covers;

@@ -4,7 +4,6 @@
 #include "fakes/FakeRotationEngine.h"
 #include "fakes/TraceRecorder.h"
 #include "rotation/RotationController.h"
-#include "rotation/RotationTrigger.h"
 
 #include <QDir>
 #include <QFile>
@@ -449,9 +448,8 @@ private Q_SLOTS:
         QCOMPARE(rig.played(), QStringList());
     }
 
-    void startWiresTheEngineTimerAndTrigger()
+    void startWiresTheEngineAndTimer()
     {
-        RotationTrigger::shared().forceTick = nullptr;
         Rig rig({kA, kB});
         rig.useDefault(rig.folder(QStringLiteral("d"), 2));
         QVERIFY(!rig.controller->isRunning());
@@ -459,28 +457,23 @@ private Q_SLOTS:
         rig.controller->start();
         QVERIFY(rig.controller->isRunning());
         QCOMPARE(rig.played().size(), 2);
-        QVERIFY(RotationTrigger::shared().forceTick);
 
         // Starting again does nothing.
         rig.controller->start();
         QCOMPARE(rig.played(), QStringList());
 
-        // A settings change ticks without force; a display change forces.
+        // A display change forces a tick.
         rig.change([](PlaylistConfig &c) { c.currentIndex = 1; });
-        RotationTrigger::shared().forceTick();
+        rig.engine.onScreensChanged();
         QCOMPARE(rig.played(), list({"1001:d2.mp4", "1002:d2.mp4"}));
-        RotationTrigger::shared().forceTick();
-        QCOMPARE(rig.played(), QStringList());
         rig.engine.onScreensChanged();
         QCOMPARE(rig.played(), list({"1001:d2.mp4", "1002:d2.mp4"}));
 
         // Once the controller is gone its callbacks do nothing.
         rig.controller.reset();
-        RotationTrigger::shared().forceTick();
         rig.engine.onScreensChanged();
         rig.engine.onVideoEnded(kA);
         QCOMPARE(rig.played(), QStringList());
-        RotationTrigger::shared().forceTick = nullptr;
     }
 };
 

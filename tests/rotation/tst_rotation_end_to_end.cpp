@@ -1,8 +1,9 @@
 #include "app/AppDelegate.h"
+#include "app/CompositionRoot.h"
 #include "config/ConfigStore.h"
+#include "fakes/FakeClock.h"
 #include "fakes/VideoFixtures.h"
-#include "platform/PlatformServices.h"
-#include "platform/linux/LinuxPlatform.h"
+#include "platform/MakePlatform.h"
 #include "playback/WallpaperEngine.h"
 #include "rotation/RotationController.h"
 
@@ -61,31 +62,39 @@ private Q_SLOTS:
         QVERIFY(VideoFixtures::colourSequence(folder + QStringLiteral("/1-red.mp4"), {QStringLiteral("red")}, 2));
         QVERIFY(VideoFixtures::colourSequence(folder + QStringLiteral("/2-blue.mp4"), {QStringLiteral("blue")}, 2));
 
-        installPlatform(makeLinuxPlatform());
+        // The real services, but time toward the interval moves when the test says.
+        std::unique_ptr<PlatformServices> services = makePlatform();
+        auto fakeClock = std::make_unique<FakeClock>(QDateTime::currentDateTimeUtc());
+        FakeClock &clock = *fakeClock;
+        services->clock = std::move(fakeClock);
+        CompositionRoot root(std::move(services), CompositionRoot::Options::fromSettings());
+        ConfigStore &store = *root.configStore;
         const double interval = 8;
-        const QDateTime written = QDateTime::currentDateTimeUtc();
-        ConfigStore::shared().update([&](PlaylistConfig &c) {
+        const QDateTime written = clock.now();
+        store.update([&](PlaylistConfig &c) {
             c.folderPath = folder;
             c.intervalSeconds = interval;
             c.currentIndex = 0;
             c.lastAdvanced = written;
         });
 
-        AppDelegate delegate(platform());
+        AppDelegate &delegate = *root.delegate;
         delegate.applicationDidFinishLaunching();
         QVERIFY(delegate.rotationController->isRunning());
 
         // The first clip plays and the position stays until the interval passed.
         QTRY_VERIFY_WITH_TIMEOUT(isRed(centreOfScreen()), 60000);
         const QImage before = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        QCOMPARE(ConfigStore::shared().load().currentIndex, 0);
+        QCOMPARE(store.load().currentIndex, 0);
 
-        // Once the interval has passed, the next sample (the timer's) moves on.
-        const qint64 remaining = written.msecsTo(QDateTime::currentDateTimeUtc().addSecs(-qint64(interval)));
-        if (remaining < 0)
-            QTest::qWait(int(-remaining) + 100);
+        // Just short of the interval the next sample keeps it; once it has
+        // passed, the next sample (the timer's) moves on.
+        clock.advance(interval - 1);
         delegate.rotationController->tick(false);
-        QCOMPARE(ConfigStore::shared().load().currentIndex, 1);
+        QCOMPARE(store.load().currentIndex, 0);
+        clock.advance(1);
+        delegate.rotationController->tick(false);
+        QCOMPARE(store.load().currentIndex, 1);
 
         QTRY_VERIFY_WITH_TIMEOUT(isBlue(centreOfScreen()), 60000);
         const QImage after = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
@@ -123,7 +132,7 @@ private Q_SLOTS:
         QDBusConnection::disconnectFromBus(saverName);
 
         // What is on disk says where to resume.
-        QFile file(ConfigStore::shared().fileURL());
+        QFile file(store.fileURL());
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
         QCOMPARE(json.value(QStringLiteral("currentIndex")).toInteger(), 1);

@@ -1,36 +1,18 @@
 #include "platform/linux/DesktopWebBrowser.h"
 
 #include "platform/Trace.h"
+#include "platform/linux/DesktopEntry.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 
 namespace orvella {
 namespace {
-
-// Quoting of one Exec argument, then escaping for a desktop-entry string value.
-QString execArgument(const QString &argument)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9/._+-]+$"));
-    if (plain.match(argument).hasMatch())
-        return argument;
-    QString quoted = QStringLiteral("\"");
-    for (const QChar c : argument) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
-            quoted.append(QLatin1Char('\\'));
-        if (c == QLatin1Char('%'))
-            quoted.append(QLatin1Char('%'));
-        quoted.append(c);
-    }
-    quoted.append(QLatin1Char('"'));
-    return quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-}
 
 void runTool(const QString &program, const QStringList &arguments)
 {
@@ -61,19 +43,7 @@ bool DesktopWebBrowser::openUrl(const QUrl &url)
 
 QString DesktopWebBrowser::desktopEntry(const QString &executable, const QString &scheme)
 {
-    return QStringLiteral("[Desktop Entry]\n"
-                          "Type=Application\n"
-                          "Name=Orvella\n"
-                          "GenericName=Live Wallpaper\n"
-                          "Comment=Looping videos as the desktop wallpaper\n"
-                          "Exec=%1 %u\n"
-                          "Icon=orvella\n"
-                          "Terminal=false\n"
-                          "Categories=Utility;DesktopSettings;\n"
-                          "MimeType=x-scheme-handler/%2;\n"
-                          "StartupNotify=false\n"
-                          "NoDisplay=false\n")
-        .arg(execArgument(executable), scheme);
+    return DesktopEntry::forExecutable(executable, scheme);
 }
 
 void DesktopWebBrowser::registerUrlScheme(const QString &scheme)

@@ -1,2 +1,9 @@
-# The Linux services talk to libmpv, X11 (xcb) and D-Bus.
-target_link_libraries(orvella_platform_linux PUBLIC PkgConfig::MPV PkgConfig::XCB Qt6::DBus)
+# The Linux services talk to libmpv, X11 (xcb), D-Bus and the Secret Service.
+target_link_libraries(orvella_platform_linux PUBLIC Qt6::DBus PRIVATE PkgConfig::MPV PkgConfig::XCB Qt6Keychain::Qt6Keychain)
+
+# The one desktop entry, embedded so that the program can install it for the
+# user with the path of the running executable.
+qt_add_resources(orvella_platform_linux desktop_entry
+    PREFIX /orvella
+    BASE ${PROJECT_BINARY_DIR}/data
+    FILES ${PROJECT_BINARY_DIR}/data/orvella.desktop)

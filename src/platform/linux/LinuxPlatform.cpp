@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxPlatform.h"
+#include "platform/MakePlatform.h"
 
 #include "platform/linux/DesktopEnvironment.h"
 #include "platform/linux/GSettingsDesktopPicture.h"
@@ -42,7 +42,7 @@ std::unique_ptr<DesktopPicture> makeDesktopPicture(ProcessRunner &runner, Deskto
 }
 } // namespace
 
-std::unique_ptr<PlatformServices> makeLinuxPlatform()
+std::unique_ptr<PlatformServices> makePlatform()
 {
     auto services = std::make_unique<PlatformServices>();
     services->clock = std::make_unique<SystemClock>();

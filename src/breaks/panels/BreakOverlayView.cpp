@@ -1,4 +1,4 @@
-#include "breaks/BreakOverlayView.h"
+#include "breaks/panels/BreakOverlayView.h"
 
 #include "breaks/DurationText.h"
 #include "platform/Clock.h"

@@ -1,4 +1,4 @@
-#include "rotation/WallpaperEngineAdapter.h"
+#include "app/WallpaperEngineAdapter.h"
 
 #include "playback/HEVCCache.h"
 #include "playback/WallpaperEngine.h"
@@ -37,20 +37,20 @@ void WallpaperEngineAdapter::setOnScreensChanged(std::function<void()> callback)
     engine.onScreensChanged = std::move(callback);
 }
 
-SystemWallpaperSync WallpaperEngineAdapter::productionSync()
+SystemWallpaperSync WallpaperEngineAdapter::systemWallpaperSync(PosterSync &posters, LockScreenSync &lockScreen,
+                                                                HEVCCache &hevcCache)
 {
     SystemWallpaperSync sync;
-    sync.syncPoster = [](const QString &videoPath) { PosterSync::shared().sync(videoPath); };
-    sync.syncLockScreen = [](const QString &videoPath) {
-        LockScreenSync &lockScreen = LockScreenSync::shared();
+    sync.syncPoster = [&posters](const QString &videoPath) { posters.sync(videoPath); };
+    sync.syncLockScreen = [&lockScreen, &hevcCache](const QString &videoPath) {
         // Only an aerial slot plays the HEVC copy. Without one the lock screen
         // shows a still, taken from the source: no transcode for nothing.
         if (!lockScreen.needsHEVCCopy()) {
             lockScreen.handleStillSource(videoPath);
             return;
         }
-        HEVCCache::shared().ensureHEVC(videoPath, [](std::optional<QString> hevcPath) {
-            LockScreenSync::shared().handleHEVCReady(hevcPath);
+        hevcCache.ensureHEVC(videoPath, [&lockScreen](std::optional<QString> hevcPath) {
+            lockScreen.handleHEVCReady(hevcPath);
         });
     };
     return sync;

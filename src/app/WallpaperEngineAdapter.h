@@ -4,6 +4,9 @@
 
 namespace orvella {
 
+class HEVCCache;
+class LockScreenSync;
+class PosterSync;
 class WallpaperEngine;
 
 // The production engine behind the rotation's view of it: windows are found
@@ -19,8 +22,10 @@ public:
     void setOnScreensChanged(std::function<void()> callback) override;
 
     // The desktop picture through PosterSync, the lock screen through the
-    // HEVC cache and the lock screen sync's install step.
-    static SystemWallpaperSync productionSync();
+    // HEVC cache and the lock screen sync's install step. All three must
+    // outlive the rotation that calls it.
+    static SystemWallpaperSync systemWallpaperSync(PosterSync &posters, LockScreenSync &lockScreen,
+                                                   HEVCCache &hevcCache);
 
 private:
     WallpaperEngine &engine;

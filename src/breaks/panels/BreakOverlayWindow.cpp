@@ -1,6 +1,6 @@
-#include "breaks/BreakOverlayWindow.h"
+#include "breaks/panels/BreakOverlayWindow.h"
 
-#include "breaks/BreakOverlayView.h"
+#include "breaks/panels/BreakOverlayView.h"
 #include "platform/FloatingPanels.h"
 
 #include <QPainterPath>

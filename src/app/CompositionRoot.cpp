@@ -1,0 +1,62 @@
+#include "app/CompositionRoot.h"
+
+#include "account/AccountSettings.h"
+#include "account/AuthManager.h"
+#include "account/DeviceIdentity.h"
+#include "account/KeychainStore.h"
+#include "account/TelemetryReporter.h"
+#include "account/TokenRefresher.h"
+#include "app/AppDelegate.h"
+#include "breaks/BreakReminderController.h"
+#include "breaks/panels/BreakOverlayPanels.h"
+#include "config/ConfigStore.h"
+#include "platform/PlatformServices.h"
+#include "playback/HEVCCache.h"
+#include "playback/WallpaperAppearanceTrigger.h"
+#include "rotation/RotationTrigger.h"
+#include "sync/LockScreenSync.h"
+#include "sync/PosterSync.h"
+
+namespace orvella {
+
+CompositionRoot::Options CompositionRoot::Options::fromSettings()
+{
+    Options options;
+    options.api.baseUrl = AccountSettings::backendBaseUrl();
+    options.webSiteBaseUrl = AccountSettings::webSiteBaseUrl();
+    return options;
+}
+
+CompositionRoot::CompositionRoot(std::unique_ptr<PlatformServices> services, Options options)
+    : platform(std::move(services))
+    , configStore(std::make_unique<ConfigStore>(platform->paths->appDataDir()))
+    , rotationTrigger(std::make_unique<RotationTrigger>())
+    , wallpaperAppearanceTrigger(std::make_unique<WallpaperAppearanceTrigger>())
+    , keychainStore(std::make_unique<KeychainStore>(*platform->credentialStore))
+    , deviceIdentity(std::make_unique<DeviceIdentity>(*platform->deviceInfo, *platform->userDefaults))
+    , apiClient(std::make_unique<APIClient>(options.api, ClientIdentity::of(*deviceIdentity), *keychainStore))
+    , tokenRefresher(std::make_unique<TokenRefresher>(*apiClient, *keychainStore, *platform->clock))
+    , authManager(std::make_unique<AuthManager>(AuthManager::Services{
+          *apiClient, *tokenRefresher, *keychainStore, *platform->userDefaults, *platform->clock,
+          *platform->webBrowser, options.webSiteBaseUrl, deviceIdentity->deviceName()}))
+    , telemetryReporter(std::make_unique<TelemetryReporter>(*apiClient, *platform->userDefaults, *platform->clock,
+                                                            *deviceIdentity))
+    , breakReminderController(
+          std::make_unique<BreakReminderController>(*configStore, *platform->clock, *platform->displays))
+    , breakOverlayPanels(std::make_unique<BreakOverlayPanels>(*breakReminderController, *platform->clock,
+                                                              platform->floatingPanels.get()))
+    , posterSync(std::make_unique<PosterSync>(*platform->displays, *platform->desktopPicture, *platform->paths,
+                                              *platform->clock))
+    , lockScreenSync(std::make_unique<LockScreenSync>(*platform->lockScreen, *platform->processRunner, *configStore,
+                                                      *platform->paths, *platform->clock))
+    , hevcCache(std::make_unique<HEVCCache>(*platform->paths))
+    , delegate(std::make_unique<AppDelegate>(*this))
+{
+    // The client and its refresher need each other; both exist now.
+    apiClient->setTokenRefresher(tokenRefresher.get());
+}
+
+// Members go in the reverse order; each waits for its own background work.
+CompositionRoot::~CompositionRoot() = default;
+
+} // namespace orvella

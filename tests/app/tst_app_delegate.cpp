@@ -1,0 +1,194 @@
+#include "account/AuthManager.h"
+#include "account/TelemetryReporter.h"
+#include "app/AppDelegate.h"
+#include "app/CompositionRoot.h"
+#include "breaks/BreakReminderController.h"
+#include "config/ConfigStore.h"
+#include "fakes/FakePlatform.h"
+#include "playback/WallpaperAppearanceTrigger.h"
+#include "playback/WallpaperEngine.h"
+#include "rotation/RotationController.h"
+#include "rotation/RotationTrigger.h"
+
+#include <QDir>
+#include <QUrlQuery>
+#include <QtTest>
+
+#include <memory>
+
+using namespace orvella;
+
+namespace {
+
+// The whole application on fakes: two displays, a folder of three videos, and
+// a backend address where nothing listens.
+struct Launch
+{
+    FakePlatform fakes;
+    std::unique_ptr<CompositionRoot> root;
+    QString folder;
+
+    Launch()
+    {
+        fakes.displays->setDisplays({FakeDisplays::make(QStringLiteral("11"), QRect(0, 0, 1920, 1080)),
+                                     FakeDisplays::make(QStringLiteral("22"), QRect(1920, 0, 1280, 1024))});
+        folder = fakes.paths->homeDir() + QStringLiteral("/LiveWallpapers");
+        QDir().mkpath(folder);
+        for (const char *name : {"a.mp4", "b.mp4", "c.mp4"}) {
+            QFile file(folder + QLatin1Char('/') + QLatin1String(name));
+            file.open(QIODevice::WriteOnly);
+        }
+        CompositionRoot::Options options;
+        options.api.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:9"));
+        options.api.resendDelay = std::chrono::milliseconds(1);
+        options.webSiteBaseUrl = QUrl(QStringLiteral("http://127.0.0.1:9"));
+        FakePlatform &f = fakes;
+        root = std::make_unique<CompositionRoot>(f.take(), options);
+        root->configStore->update([this](PlaylistConfig &c) {
+            c.folderPath = folder;
+            c.currentIndex = 0;
+            c.lastAdvanced = fakes.clock->now();
+        });
+    }
+
+    AppDelegate &delegate() const { return *root->delegate; }
+
+    // The file each display's player was given last, by screen key.
+    QMap<QString, QString> playing() const
+    {
+        QMap<QString, QString> files;
+        for (WallpaperWindow *window : delegate().wallpaperEngine->windows()) {
+            const FakePlayer *player = fakes.playerFactory->playerFor(&window->surface());
+            files.insert(window->screenID, player ? QFileInfo(player->path).fileName() : QString());
+        }
+        return files;
+    }
+
+    QList<FakePlayer *> players() const
+    {
+        QList<FakePlayer *> list;
+        for (WallpaperWindow *window : delegate().wallpaperEngine->windows())
+            list.append(fakes.playerFactory->playerFor(&window->surface()));
+        return list;
+    }
+};
+
+QMap<QString, QString> both(const char *file)
+{
+    return {{QStringLiteral("11"), QLatin1String(file)}, {QStringLiteral("22"), QLatin1String(file)}};
+}
+
+} // namespace
+
+// The composition root and the launch, run on a complete set of fake
+// platform services: no X server, no bus, no waiting on the clock.
+class AppDelegateTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void constructionBuildsBlackWindowsAndWaitsForTheLaunch()
+    {
+        Launch launch;
+        AppDelegate &delegate = launch.delegate();
+        QCOMPARE(delegate.wallpaperEngine->windows().size(), 2);
+        QVERIFY(!delegate.rotationController->isRunning());
+        QVERIFY(!delegate.screenLockObserver);
+        QCOMPARE(launch.playing(), (QMap<QString, QString>{{QStringLiteral("11"), QString()},
+                                                           {QStringLiteral("22"), QString()}}));
+        // Before the rotation runs, asking it to look again does nothing.
+        launch.root->rotationTrigger->forceTick();
+        QCOMPARE(launch.playing().value(QStringLiteral("11")), QString());
+    }
+
+    void launchStartsEverythingOnce()
+    {
+        Launch launch;
+        launch.root->configStore->update([](PlaylistConfig &c) { c.wallpaperAppearanceMode = AppAppearance::dark; });
+        AppDelegate &delegate = launch.delegate();
+        delegate.applicationDidFinishLaunching();
+
+        QCOMPARE(delegate.wallpaperEngine->wallpaperAppearanceMode(), AppAppearance::dark);
+        QCOMPARE(launch.fakes.userDefaults->value(QStringLiteral("shareUsageStats")), QVariant(true));
+        QCOMPARE(launch.fakes.webBrowser->registered, QStringList{QStringLiteral("orvella")});
+        QVERIFY(launch.root->telemetryReporter->isStarted());
+        QVERIFY(delegate.rotationController->isRunning());
+        QVERIFY(launch.root->breakReminderController->isStarted());
+        QVERIFY(delegate.screenLockObserver && delegate.screenPowerObserver);
+        QCOMPARE(launch.playing(), both("a.mp4"));
+
+        // A second launch repeats nothing.
+        const int loads = launch.players().first()->loadCount;
+        delegate.applicationDidFinishLaunching();
+        QCOMPARE(launch.players().first()->loadCount, loads);
+        QCOMPARE(launch.fakes.webBrowser->registered.size(), 1);
+    }
+
+    void settingsReachTheRotationAndTheEngineThroughTheTriggers()
+    {
+        Launch launch;
+        launch.delegate().applicationDidFinishLaunching();
+
+        launch.root->configStore->update([](PlaylistConfig &c) { c.currentIndex = 2; });
+        launch.root->rotationTrigger->forceTick();
+        QCOMPARE(launch.playing(), both("c.mp4"));
+
+        launch.root->wallpaperAppearanceTrigger->apply(AppAppearance::dark);
+        QCOMPARE(launch.delegate().wallpaperEngine->wallpaperAppearanceMode(), AppAppearance::dark);
+        for (const FakePlayer *player : launch.players())
+            QCOMPARE(player->dimOpacity, 0.35f);
+    }
+
+    void lockAndSleepPauseWhileUnlockAndWakeBringBackTheVisible()
+    {
+        Launch launch;
+        launch.delegate().applicationDidFinishLaunching();
+        const QList<FakePlayer *> players = launch.players();
+        QVERIFY(players[0]->playing && players[1]->playing);
+        SessionEvents &session = *launch.root->platform->sessionEvents;
+
+        Q_EMIT session.screenLocked();
+        QVERIFY(!players[0]->playing && !players[1]->playing);
+        // The second display is covered while locked: unlocking leaves it paused.
+        launch.fakes.wallpaperSurfaces->created[1]->setCovered(true);
+        Q_EMIT session.screenUnlocked();
+        QVERIFY(players[0]->playing);
+        QVERIFY(!players[1]->playing);
+
+        launch.fakes.wallpaperSurfaces->created[1]->setCovered(false);
+        Q_EMIT session.screensSlept();
+        QVERIFY(!players[0]->playing && !players[1]->playing);
+        Q_EMIT session.screensWoke();
+        QCOMPARE(players[0]->reattachCount, 1);
+        QCOMPARE(players[1]->reattachCount, 1);
+        QVERIFY(players[0]->playing && players[1]->playing);
+    }
+
+    void deliveredUrlsReachTheAccountLaterInOrder()
+    {
+        Launch launch;
+        AppDelegate &delegate = launch.delegate();
+        delegate.applicationDidFinishLaunching();
+        AuthManager &account = *launch.root->authManager;
+        account.startSignIn();
+        QCOMPARE(account.phase(), AuthPhase::waitingForBrowser);
+        const QString state = QUrlQuery(launch.fakes.webBrowser->opened.last()).queryItemValue(QStringLiteral("state"));
+        QVERIFY(!state.isEmpty());
+
+        const QUrl stranger(QStringLiteral("orvella://auth/callback?code=x&state=not-ours"));
+        const QUrl ours(QStringLiteral("orvella://auth/callback?code=c0de&state=") + state);
+        delegate.openURLs({stranger, ours});
+        // Handed on from later turns of the event loop, never from inside the delivery.
+        QCOMPARE(account.phase(), AuthPhase::waitingForBrowser);
+        QCoreApplication::processEvents();
+        QCOMPARE(account.phase(), AuthPhase::exchanging);
+        QVERIFY(!account.pending());
+
+        // Nothing listens at the backend's address: the exchange fails at once.
+        QTRY_COMPARE(account.phase(), AuthPhase::signedOut);
+        QVERIFY(account.errorMessage());
+    }
+};
+
+QTEST_MAIN(AppDelegateTest)
+#include "tst_app_delegate.moc"
