@@ -6,6 +6,7 @@
 #include "app/CompositionRoot.h"
 #include "app/WallpaperEngineAdapter.h"
 #include "breaks/BreakReminderController.h"
+#include "config/AppState.h"
 #include "config/ConfigStore.h"
 #include "platform/PlatformServices.h"
 #include "platform/Trace.h"
@@ -36,7 +37,13 @@ AppDelegate::AppDelegate(CompositionRoot &compositionRoot, QObject *parent)
                                                         *platform.clock);
     connect(root.wallpaperAppearanceTrigger.get(), &WallpaperAppearanceTrigger::applyRequested,
             wallpaperEngine.get(), &WallpaperEngine::setWallpaperAppearanceMode);
-    // 2. AppState: loads the configuration through the store.         [settings state]
+    // 2. AppState: loads the configuration through the store and fills the
+    //    state; its appearance changes reach the whole application.
+    state = std::make_unique<AppState>(AppState::Services{
+        *root.configStore, *platform.displays, *platform.fileDialogs, *platform.workspace, *root.thumbnailCache,
+        *root.lockScreenSync, *root.rotationTrigger, *root.wallpaperAppearanceTrigger, *platform.clock});
+    connect(state.get(), &AppState::applicationAppearanceRequested, this,
+            [](AppAppearance mode) { applyApplicationAppearance(mode); });
     // 3. UpdaterController.                                           [updates]
     // 4. The menu bar controller and the two observers start empty.
     // 5. RotationController for the engine (no timer, no groups yet).
@@ -55,13 +62,11 @@ void AppDelegate::applicationDidFinishLaunching()
     launched = true;
     PlatformServices &platform = *root.platform;
 
-    const PlaylistConfig config = root.configStore->load();
-
     // 1. Application appearance.
-    applyApplicationAppearance(config.appearanceMode);
+    applyApplicationAppearance(state->appearanceMode());
 
     // 2. Wallpaper appearance.
-    wallpaperEngine->setWallpaperAppearanceMode(config.wallpaperAppearanceMode);
+    wallpaperEngine->setWallpaperAppearanceMode(state->wallpaperAppearanceMode());
 
     // 3. An unset usage-statistics preference reads as shared.
     platform.userDefaults->registerDefaults({{QStringLiteral("shareUsageStats"), true}});

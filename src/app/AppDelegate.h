@@ -8,6 +8,7 @@
 
 namespace orvella {
 
+class AppState;
 class CompositionRoot;
 class RotationController;
 class ScreenLockObserver;
@@ -36,6 +37,8 @@ public:
 
     // One wallpaper window per display, from construction on.
     std::unique_ptr<WallpaperEngine> wallpaperEngine;
+    // The settings state shared with the tray menu and the settings window.
+    std::unique_ptr<AppState> state;
     // Chooses and advances the videos; started at launch.
     std::unique_ptr<RotationController> rotationController;
     // Installed at launch.

@@ -5,6 +5,8 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include <optional>
+
 namespace orvella {
 namespace {
 
@@ -35,10 +37,34 @@ QPalette darkPalette()
     return p;
 }
 
+// The desktop's own style and palette, kept the first time either is forced,
+// so that going back to the system setting while running restores them.
+struct SystemLook
+{
+    QString styleName;
+    QPalette palette;
+};
+std::optional<SystemLook> &systemLook()
+{
+    static std::optional<SystemLook> look;
+    return look;
+}
+
 } // namespace
 
 void applyApplicationAppearance(AppAppearance mode)
 {
+    std::optional<SystemLook> &original = systemLook();
+    if (mode == AppAppearance::system) {
+        if (original) {
+            QApplication::setStyle(QStyleFactory::create(original->styleName));
+            QApplication::setPalette(original->palette);
+            original.reset();
+        }
+        return;
+    }
+    if (!original)
+        original = SystemLook{QApplication::style()->name(), QApplication::palette()};
     switch (mode) {
     case AppAppearance::system:
         return;

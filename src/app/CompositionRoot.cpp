@@ -7,11 +7,13 @@
 #include "account/TelemetryReporter.h"
 #include "account/TokenRefresher.h"
 #include "app/AppDelegate.h"
+#include "app/WidgetFileDialogs.h"
 #include "breaks/BreakReminderController.h"
 #include "breaks/panels/BreakOverlayPanels.h"
 #include "config/ConfigStore.h"
 #include "platform/PlatformServices.h"
 #include "playback/HEVCCache.h"
+#include "playback/ThumbnailCache.h"
 #include "playback/WallpaperAppearanceTrigger.h"
 #include "rotation/RotationTrigger.h"
 #include "sync/LockScreenSync.h"
@@ -27,8 +29,18 @@ CompositionRoot::Options CompositionRoot::Options::fromSettings()
     return options;
 }
 
+namespace {
+// Services of the GUI layer that a platform may leave to it.
+std::unique_ptr<PlatformServices> withGuiServices(std::unique_ptr<PlatformServices> services)
+{
+    if (!services->fileDialogs)
+        services->fileDialogs = std::make_unique<WidgetFileDialogs>();
+    return services;
+}
+} // namespace
+
 CompositionRoot::CompositionRoot(std::unique_ptr<PlatformServices> services, Options options)
-    : platform(std::move(services))
+    : platform(withGuiServices(std::move(services)))
     , configStore(std::make_unique<ConfigStore>(platform->paths->appDataDir()))
     , rotationTrigger(std::make_unique<RotationTrigger>())
     , wallpaperAppearanceTrigger(std::make_unique<WallpaperAppearanceTrigger>())
@@ -50,6 +62,7 @@ CompositionRoot::CompositionRoot(std::unique_ptr<PlatformServices> services, Opt
     , lockScreenSync(std::make_unique<LockScreenSync>(*platform->lockScreen, *platform->processRunner, *configStore,
                                                       *platform->paths, *platform->clock))
     , hevcCache(std::make_unique<HEVCCache>(*platform->paths))
+    , thumbnailCache(std::make_unique<ThumbnailCache>(*platform->paths))
     , delegate(std::make_unique<AppDelegate>(*this))
 {
     // The client and its refresher need each other; both exist now.

@@ -20,6 +20,7 @@ class LockScreenSync;
 class PosterSync;
 class RotationTrigger;
 class TelemetryReporter;
+class ThumbnailCache;
 class TokenRefresher;
 class WallpaperAppearanceTrigger;
 struct PlatformServices;
@@ -64,6 +65,7 @@ public:
     const std::unique_ptr<PosterSync> posterSync;
     const std::unique_ptr<LockScreenSync> lockScreenSync;
     const std::unique_ptr<HEVCCache> hevcCache;
+    const std::unique_ptr<ThumbnailCache> thumbnailCache;
 
     // Owns the rest and runs the launch.
     const std::unique_ptr<AppDelegate> delegate;

@@ -22,7 +22,7 @@ void fail(QString *error, const QString &text)
         *error = text;
 }
 
-std::optional<QImage> toImage(const AVFrame *frame, int rotation, int maxWidth, QString *error)
+std::optional<QImage> toImage(const AVFrame *frame, int rotation, int maxWidth, int scaleFlags, QString *error)
 {
     if (frame->width <= 0 || frame->height <= 0 || qint64(frame->width) * frame->height > VideoFrames::maxPixels) {
         fail(error, QStringLiteral("unsupported frame size"));
@@ -44,7 +44,7 @@ std::optional<QImage> toImage(const AVFrame *frame, int rotation, int maxWidth, 
     }
 
     ScaleContext scaler(sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), width, height,
-                                       AV_PIX_FMT_RGB24, SWS_BICUBIC, nullptr, nullptr, nullptr));
+                                       AV_PIX_FMT_RGB24, scaleFlags, nullptr, nullptr, nullptr));
     if (!scaler) {
         fail(error, QStringLiteral("unsupported pixel format"));
         return std::nullopt;
@@ -65,11 +65,24 @@ std::optional<QImage> toImage(const AVFrame *frame, int rotation, int maxWidth, 
     return image;
 }
 
-} // namespace
+// How a frame is read: a poster wants the exact frame, a thumbnail wants
+// to be cheap.
+struct ReadMode
+{
+    bool probeStreams = true;
+    int decoderThreads = 2;
+    // Before the neighbourhood of the time, pictures that no other picture
+    // refers to are not decoded: they cannot be the answer and nothing later needs them.
+    bool skipUnreferenced = false;
+    int scaleFlags = SWS_BICUBIC;
+};
 
-std::optional<QImage> VideoFrames::frameAt(const QString &path, double seconds, int maxWidth, QString *error)
+std::optional<QImage> readFrame(const QString &path, double seconds, int maxWidth, QString *error,
+                                const ReadMode &mode)
 {
     VideoInput input;
+    input.probeStreams = mode.probeStreams;
+    input.decoderThreads = mode.decoderThreads;
     if (!input.open(path, decodeLimit, true)) {
         fail(error, input.error);
         return std::nullopt;
@@ -98,6 +111,15 @@ std::optional<QImage> VideoFrames::frameAt(const QString &path, double seconds, 
     bool draining = false;
     int packets = 0;
     double lastEnd = -1.0;
+
+    // A packet shown at least two frame lengths before the target is never
+    // the answer (a later frame still lies before the target).
+    const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+    const int64_t rateFrame = rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), stream->time_base) : 0;
+    auto farBeforeTarget = [&](const AVPacket *candidate) {
+        const int64_t length = candidate->duration > 0 ? candidate->duration : rateFrame;
+        return length > 0 && candidate->pts != AV_NOPTS_VALUE && candidate->pts < target - 2 * length;
+    };
 
     auto take = [&]() -> int {
         // 1: the answer is in `shown`; 0: need more input; <0: decoder error or end.
@@ -141,6 +163,8 @@ std::optional<QImage> VideoFrames::frameAt(const QString &path, double seconds, 
                 const bool ours = packet->stream_index == stream->index;
                 if (ours) {
                     ++packets;
+                    if (mode.skipUnreferenced)
+                        input.decoder->skip_frame = farBeforeTarget(packet.get()) ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
                     // A broken packet is skipped; the decoder resynchronises on the next one.
                     avcodec_send_packet(input.decoder.get(), packet.get());
                 }
@@ -168,7 +192,24 @@ std::optional<QImage> VideoFrames::frameAt(const QString &path, double seconds, 
         fail(error, QStringLiteral("the time is past the end of the video"));
         return std::nullopt;
     }
-    return toImage(shown.get(), input.rotationDegrees(), maxWidth, error);
+    return toImage(shown.get(), input.rotationDegrees(), maxWidth, mode.scaleFlags, error);
+}
+
+} // namespace
+
+std::optional<QImage> VideoFrames::frameAt(const QString &path, double seconds, int maxWidth, QString *error)
+{
+    return readFrame(path, seconds, maxWidth, error, ReadMode{});
+}
+
+std::optional<QImage> VideoFrames::thumbnailAt(const QString &path, double seconds, int maxWidth, QString *error)
+{
+    ReadMode mode;
+    mode.probeStreams = false;
+    mode.decoderThreads = 1;
+    mode.skipUnreferenced = true;
+    mode.scaleFlags = SWS_AREA;
+    return readFrame(path, seconds, maxWidth, error, mode);
 }
 
 std::optional<QByteArray> VideoFrames::pngAt(const QString &path, double seconds, int maxWidth, QString *error)
@@ -184,6 +225,20 @@ std::optional<QByteArray> VideoFrames::pngAt(const QString &path, double seconds
         return std::nullopt;
     }
     return png;
+}
+
+std::optional<double> VideoFrames::containerDuration(const QString &path, QString *error)
+{
+    VideoInput input;
+    input.probeStreams = false;
+    if (!input.open(path, decodeLimit, false)) {
+        fail(error, input.error);
+        return std::nullopt;
+    }
+    const double seconds = input.durationSeconds();
+    if (seconds <= 0)
+        return duration(path, error); // the header does not say: read on
+    return seconds;
 }
 
 std::optional<double> VideoFrames::duration(const QString &path, QString *error)

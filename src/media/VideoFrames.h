@@ -21,12 +21,23 @@ public:
     static std::optional<QImage> frameAt(const QString &path, double seconds, int maxWidth = 0,
                                          QString *error = nullptr);
 
+    // A small still for a thumbnail: the frame shown at `seconds`, as
+    // frameAt() gives it, for less work. An MP4 or QuickTime file opens
+    // without decoding anything, the decoder runs on the calling thread only,
+    // pictures that nothing refers to are skipped until close to the time, and
+    // the frame is scaled straight to at most `maxWidth` pixels wide.
+    static std::optional<QImage> thumbnailAt(const QString &path, double seconds, int maxWidth,
+                                             QString *error = nullptr);
+
     // frameAt() encoded as a PNG file's bytes.
     static std::optional<QByteArray> pngAt(const QString &path, double seconds, int maxWidth = 0,
                                            QString *error = nullptr);
 
     // The duration in seconds, from the container or else the video stream.
     static std::optional<double> duration(const QString &path, QString *error = nullptr);
+    // The same, read from the container's header without decoding anything
+    // when the header states it (MP4, QuickTime); otherwise as duration().
+    static std::optional<double> containerDuration(const QString &path, QString *error = nullptr);
 
     // Frames larger than this many pixels are refused rather than decoded.
     static constexpr qint64 maxPixels = qint64(16384) * 16384;

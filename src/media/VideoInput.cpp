@@ -24,6 +24,19 @@ void quietLibraryLog()
             av_log_set_level(AV_LOG_QUIET);
     });
 }
+// True when the header already names the codec and size of a real video
+// stream, which is all that choosing the stream and opening a decoder need.
+bool headerDescribesVideo(const AVFormatContext *context)
+{
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        const AVStream *candidate = context->streams[i];
+        const AVCodecParameters *parameters = candidate->codecpar;
+        if (parameters->codec_type == AVMEDIA_TYPE_VIDEO && !(candidate->disposition & AV_DISPOSITION_ATTACHED_PIC)
+            && parameters->codec_id != AV_CODEC_ID_NONE && parameters->width > 0 && parameters->height > 0)
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 bool VideoInput::open(const QString &path, std::chrono::seconds limit, bool withDecoder)
@@ -48,10 +61,12 @@ bool VideoInput::open(const QString &path, std::chrono::seconds limit, bool with
         return false;
     }
     format.reset(context);
-    result = avformat_find_stream_info(context, nullptr);
-    if (result < 0) {
-        error = ffmpegError(result);
-        return false;
+    if (probeStreams || !headerDescribesVideo(context)) {
+        result = avformat_find_stream_info(context, nullptr);
+        if (result < 0) {
+            error = ffmpegError(result);
+            return false;
+        }
     }
     for (unsigned i = 0; i < context->nb_streams; ++i) {
         AVStream *candidate = context->streams[i];
@@ -92,7 +107,7 @@ bool VideoInput::open(const QString &path, std::chrono::seconds limit, bool with
         return false;
     }
     decoder->pkt_timebase = stream->time_base;
-    decoder->thread_count = 2;
+    decoder->thread_count = decoderThreads;
     result = avcodec_open2(decoder.get(), codec, nullptr);
     if (result < 0) {
         error = ffmpegError(result);

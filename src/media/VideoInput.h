@@ -23,6 +23,12 @@ struct VideoInput
     AVStream *stream = nullptr;
     IoDeadline deadline;
     QString error;
+    // Whether open() reads packets (and decodes) to learn what the header
+    // leaves out. Without it, a file whose header already describes its video
+    // (MP4, QuickTime) opens without decoding anything; others still probe.
+    bool probeStreams = true;
+    // Decoder threads: one when several decodes run side by side anyway.
+    int decoderThreads = 2;
 
     bool open(const QString &path, std::chrono::seconds limit, bool withDecoder);
     // Clockwise degrees (0, 90, 180, 270) that turn the stored picture upright.

@@ -5,6 +5,7 @@
 #include "platform/DesktopPicture.h"
 #include "platform/DeviceInfo.h"
 #include "platform/Displays.h"
+#include "platform/FileDialogs.h"
 #include "platform/FloatingPanels.h"
 #include "platform/LockScreenSystem.h"
 #include "platform/Paths.h"
@@ -15,6 +16,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/WallpaperSurface.h"
 #include "platform/WebBrowser.h"
+#include "platform/Workspace.h"
 
 #include <memory>
 
@@ -40,6 +42,11 @@ struct PlatformServices
     std::unique_ptr<DeviceInfo> deviceInfo;
     std::unique_ptr<WebBrowser> webBrowser;
     std::unique_ptr<SessionEvents> sessionEvents;
+    std::unique_ptr<Workspace> workspace;
+    // The open panels need Qt Widgets, which the platform library does not
+    // link: a platform may leave this empty, and the composition root then
+    // installs the Qt Widgets panels.
+    std::unique_ptr<FileDialogs> fileDialogs;
 };
 
 } // namespace orvella

@@ -179,6 +179,16 @@ void PosterSync::saveState(const QHash<QString, QString> &state) const
     file.commit();
 }
 
+QString PosterSync::statusText(bool posterSyncEnabled)
+{
+    return posterSyncEnabled ? tr("Syncing with playlist") : tr("Off");
+}
+
+QString PosterSync::restoreStatusText(bool restored)
+{
+    return restored ? tr("Restored original wallpaper") : tr("Nothing to restore");
+}
+
 bool PosterSync::restoreOriginals()
 {
     const QHash<QString, QString> state = loadState();

@@ -36,6 +36,11 @@ public:
     // remembered ones. True if at least one display got its picture back.
     bool restoreOriginals();
 
+    // The desktop picture status texts the settings show: while the sync is
+    // on or off, and after a restore.
+    static QString statusText(bool posterSyncEnabled);
+    static QString restoreStatusText(bool restored);
+
     QString posterCacheDirectory() const;
     QString stateFilePath() const;
 

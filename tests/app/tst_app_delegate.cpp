@@ -2,7 +2,9 @@
 #include "account/TelemetryReporter.h"
 #include "app/AppDelegate.h"
 #include "app/CompositionRoot.h"
+#include "app/WidgetFileDialogs.h"
 #include "breaks/BreakReminderController.h"
+#include "config/AppState.h"
 #include "config/ConfigStore.h"
 #include "fakes/FakePlatform.h"
 #include "playback/WallpaperAppearanceTrigger.h"
@@ -10,10 +12,13 @@
 #include "rotation/RotationController.h"
 #include "rotation/RotationTrigger.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QPalette>
 #include <QUrlQuery>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using namespace orvella;
@@ -28,7 +33,8 @@ struct Launch
     std::unique_ptr<CompositionRoot> root;
     QString folder;
 
-    Launch()
+    // `configure` writes the configuration the state starts from.
+    explicit Launch(const std::function<void(PlaylistConfig &)> &configure = {})
     {
         fakes.displays->setDisplays({FakeDisplays::make(QStringLiteral("11"), QRect(0, 0, 1920, 1080)),
                                      FakeDisplays::make(QStringLiteral("22"), QRect(1920, 0, 1280, 1024))});
@@ -38,6 +44,11 @@ struct Launch
             QFile file(folder + QLatin1Char('/') + QLatin1String(name));
             file.open(QIODevice::WriteOnly);
         }
+        ConfigStore(fakes.paths->appDataDir()).update([&](PlaylistConfig &c) {
+            c.folderPath = folder;
+            if (configure)
+                configure(c);
+        });
         CompositionRoot::Options options;
         options.api.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:9"));
         options.api.resendDelay = std::chrono::milliseconds(1);
@@ -103,8 +114,7 @@ private Q_SLOTS:
 
     void launchStartsEverythingOnce()
     {
-        Launch launch;
-        launch.root->configStore->update([](PlaylistConfig &c) { c.wallpaperAppearanceMode = AppAppearance::dark; });
+        Launch launch([](PlaylistConfig &c) { c.wallpaperAppearanceMode = AppAppearance::dark; });
         AppDelegate &delegate = launch.delegate();
         delegate.applicationDidFinishLaunching();
 
@@ -122,6 +132,50 @@ private Q_SLOTS:
         delegate.applicationDidFinishLaunching();
         QCOMPARE(launch.players().first()->loadCount, loads);
         QCOMPARE(launch.fakes.webBrowser->registered.size(), 1);
+    }
+
+    void theStateIsBuiltFromTheConfigurationBeforeTheLaunch()
+    {
+        Launch launch([](PlaylistConfig &c) {
+            c.intervalSeconds = 120;
+            c.appearanceMode = AppAppearance::dark;
+        });
+        AppState &state = *launch.delegate().state;
+        QCOMPARE(state.intervalMinutes(), 2.0);
+        QCOMPARE(state.folderPath(), launch.folder);
+        QCOMPARE(state.videoFileNames(), (QStringList{QStringLiteral("a.mp4"), QStringLiteral("b.mp4"), QStringLiteral("c.mp4")}));
+        QCOMPARE(state.displayRows().size(), 2);
+        QCOMPARE(state.libraryItems().size(), 3);
+
+        // The launch takes the application appearance from the state; a
+        // change back to the system setting gives the desktop's look back.
+        const QPalette original = QApplication::palette();
+        launch.delegate().applicationDidFinishLaunching();
+        QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(0x1e, 0x1e, 0x1e));
+        state.setAppearanceMode(AppAppearance::system);
+        state.appearanceModeChanged();
+        QCOMPARE(QApplication::palette().color(QPalette::Window), original.color(QPalette::Window));
+        QCOMPARE(launch.root->configStore->load().appearanceMode, AppAppearance::system);
+
+        // The menu's Next Video and the library's play reach the wallpaper at once.
+        QCOMPARE(launch.playing(), both("a.mp4"));
+        state.nextVideo();
+        QCOMPARE(launch.playing(), both("b.mp4"));
+        state.playLibraryItem(state.libraryItems().at(2));
+        QCOMPARE(launch.playing(), both("c.mp4"));
+    }
+
+    void theRootInstallsTheWidgetPanelsWhereThePlatformHasNone()
+    {
+        FakePlatform fakes;
+        std::unique_ptr<PlatformServices> services = fakes.take();
+        services->fileDialogs.reset();
+        CompositionRoot::Options options;
+        options.api.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:9"));
+        options.webSiteBaseUrl = QUrl(QStringLiteral("http://127.0.0.1:9"));
+        CompositionRoot root(std::move(services), options);
+        QVERIFY(dynamic_cast<WidgetFileDialogs *>(root.platform->fileDialogs.get()));
+        QVERIFY(root.delegate->state);
     }
 
     void settingsReachTheRotationAndTheEngineThroughTheTriggers()

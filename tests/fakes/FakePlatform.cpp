@@ -32,6 +32,8 @@ FakePlatform::FakePlatform()
     , deviceInfo(install<FakeDeviceInfo>(services->deviceInfo))
     , webBrowser(install<FakeWebBrowser>(services->webBrowser))
     , sessionEvents(install<SessionEvents>(services->sessionEvents))
+    , workspace(install<FakeWorkspace>(services->workspace))
+    , fileDialogs(install<FakeFileDialogs>(services->fileDialogs))
 {
 }
 

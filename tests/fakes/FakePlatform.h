@@ -5,6 +5,7 @@
 #include "fakes/FakeDesktopPicture.h"
 #include "fakes/FakeDeviceInfo.h"
 #include "fakes/FakeDisplays.h"
+#include "fakes/FakeFileDialogs.h"
 #include "fakes/FakeFloatingPanels.h"
 #include "fakes/FakeLockScreenSystem.h"
 #include "fakes/FakePaths.h"
@@ -14,6 +15,7 @@
 #include "fakes/FakeUserDefaults.h"
 #include "fakes/FakeWallpaperSurface.h"
 #include "fakes/FakeWebBrowser.h"
+#include "fakes/FakeWorkspace.h"
 #include "platform/PlatformServices.h"
 
 #include <memory>
@@ -45,6 +47,8 @@ struct FakePlatform
     FakeWebBrowser *webBrowser;
     // Plain SessionEvents: a test emits its signals itself.
     SessionEvents *sessionEvents;
+    FakeWorkspace *workspace;
+    FakeFileDialogs *fileDialogs;
 };
 
 } // namespace orvella

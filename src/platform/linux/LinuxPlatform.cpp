@@ -4,6 +4,7 @@
 #include "platform/linux/GSettingsDesktopPicture.h"
 #include "platform/linux/LinuxLockScreen.h"
 #include "platform/linux/LinuxSessionEvents.h"
+#include "platform/linux/LinuxWorkspace.h"
 #include "platform/linux/PlasmaDesktopPicture.h"
 #include "platform/linux/MpvPlayer.h"
 #include "platform/linux/PortalSystemAppearance.h"
@@ -61,6 +62,9 @@ std::unique_ptr<PlatformServices> makePlatform()
     services->deviceInfo = std::make_unique<LinuxDeviceInfo>();
     services->webBrowser = std::make_unique<DesktopWebBrowser>();
     services->sessionEvents = std::make_unique<LinuxSessionEvents>();
+    services->workspace = std::make_unique<LinuxWorkspace>();
+    // fileDialogs stays empty: the open panels are Qt Widgets, which the
+    // composition root installs.
     return services;
 }
 
