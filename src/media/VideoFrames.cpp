@@ -71,9 +71,12 @@ struct ReadMode
 {
     bool probeStreams = true;
     int decoderThreads = 2;
-    // Before the neighbourhood of the time, pictures that no other picture
-    // refers to are not decoded: they cannot be the answer and nothing later needs them.
+    // Pictures that end before the time and that no other picture refers to
+    // are not decoded: they cannot be the answer and nothing later needs them.
     bool skipUnreferenced = false;
+    // Stop at the picture whose time span holds the target, without decoding
+    // past it to learn that the next one comes later.
+    bool stopAtCoveringFrame = false;
     int scaleFlags = SWS_BICUBIC;
 };
 
@@ -109,16 +112,22 @@ std::optional<QImage> readFrame(const QString &path, double seconds, int maxWidt
     }
     bool haveShown = false;
     bool draining = false;
+    bool drainNow = false;
     int packets = 0;
     double lastEnd = -1.0;
 
-    // A packet shown at least two frame lengths before the target is never
-    // the answer (a later frame still lies before the target).
+    // A picture that ends before the target is never the answer: the next
+    // one still starts at or before it.
     const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
     const int64_t rateFrame = rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), stream->time_base) : 0;
-    auto farBeforeTarget = [&](const AVPacket *candidate) {
+    auto endsBeforeTarget = [&](const AVPacket *candidate) {
         const int64_t length = candidate->duration > 0 ? candidate->duration : rateFrame;
-        return length > 0 && candidate->pts != AV_NOPTS_VALUE && candidate->pts < target - 2 * length;
+        return length > 0 && candidate->pts != AV_NOPTS_VALUE && candidate->pts + length <= target;
+    };
+    auto coversTarget = [&](const AVPacket *candidate) {
+        const int64_t length = candidate->duration > 0 ? candidate->duration : rateFrame;
+        return length > 0 && candidate->pts != AV_NOPTS_VALUE && candidate->pts <= target
+            && candidate->pts + length > target;
     };
 
     auto take = [&]() -> int {
@@ -145,6 +154,10 @@ std::optional<QImage> readFrame(const QString &path, double seconds, int maxWidt
             }
             if (afterTarget)
                 return 1; // the target lies before the first frame: show the first
+            // The picture on screen at the target: no need to decode the next one to know.
+            if (mode.stopAtCoveringFrame && pts != AV_NOPTS_VALUE && shown->pkt_duration > 0
+                && pts + shown->pkt_duration > target)
+                return 1;
         }
     };
 
@@ -164,9 +177,13 @@ std::optional<QImage> readFrame(const QString &path, double seconds, int maxWidt
                 if (ours) {
                     ++packets;
                     if (mode.skipUnreferenced)
-                        input.decoder->skip_frame = farBeforeTarget(packet.get()) ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+                        input.decoder->skip_frame = endsBeforeTarget(packet.get()) ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
                     // A broken packet is skipped; the decoder resynchronises on the next one.
                     avcodec_send_packet(input.decoder.get(), packet.get());
+                    // Everything the picture on screen at the target needs has come before it:
+                    // the decoder can hand out what it holds without reading on.
+                    if (mode.stopAtCoveringFrame && coversTarget(packet.get()))
+                        drainNow = true;
                 }
                 av_packet_unref(packet.get());
                 if (!ours)
@@ -178,6 +195,11 @@ std::optional<QImage> readFrame(const QString &path, double seconds, int maxWidt
             }
         }
         outcome = take();
+        if (outcome == 0 && drainNow && !draining) {
+            draining = true;
+            avcodec_send_packet(input.decoder.get(), nullptr);
+            outcome = take();
+        }
         if (outcome < 0 && !draining && outcome != AVERROR_EOF)
             outcome = 0; // a decoding error in one packet: keep reading
         if (outcome < 0 && draining)
@@ -208,7 +230,10 @@ std::optional<QImage> VideoFrames::thumbnailAt(const QString &path, double secon
     mode.probeStreams = false;
     mode.decoderThreads = 1;
     mode.skipUnreferenced = true;
-    mode.scaleFlags = SWS_AREA;
+    mode.stopAtCoveringFrame = true;
+    // swscale's bilinear filter widens with the scale, so a large step down
+    // still averages every source pixel; it is the cheapest that does.
+    mode.scaleFlags = SWS_BILINEAR;
     return readFrame(path, seconds, maxWidth, error, mode);
 }
 
