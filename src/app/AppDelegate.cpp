@@ -89,6 +89,7 @@ void AppDelegate::applicationDidFinishLaunching()
     // 7. First-launch login-item prompt, at most once per user.       [launch at login]
     // 8. The tray item and its menu.                                  [menu]
     // 9. The settings window opener's factory, onShow and onClose.    [settings]
+    //    (onShow: state->startRefreshTimer(); onClose: state->stopRefreshTimer().)
 
     // 10. Lock: pause every player, then the lock screen sync's lock step;
     //     unlock resumes the visible ones.
