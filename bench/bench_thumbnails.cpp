@@ -37,6 +37,7 @@
 #include <QTimer>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cmath>
@@ -112,6 +113,22 @@ double cpuMs(int who)
     getrusage(who, &usage);
     const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
     return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+// The machine's one-minute load average: the figures mean little when it is far above 2.
+double loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    return file.readAll().split(' ').value(0).toDouble();
 }
 
 long peakRssKb()
@@ -192,9 +209,10 @@ int runCold(const QString &home, const QString &folder)
             loop.quit();
     });
     LatencyProbe probe;
-    // Let the probe settle before the work starts.
-    QTimer::singleShot(50, &loop, &QEventLoop::quit);
+    // The same lateness with nothing to do: what the machine alone causes.
+    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
     loop.exec();
+    const double idleWorst = probe.worst;
     probe.worst = 0;
 
     const double cpuBefore = cpuMs(RUSAGE_SELF);
@@ -207,14 +225,15 @@ int runCold(const QString &home, const QString &folder)
     const double wallMs = double(wall.nsecsElapsed()) / 1e6;
     const double cpu = cpuMs(RUSAGE_SELF) - cpuBefore;
     application.thumbnails.waitForWork();
-    std::printf("%d %.1f %.1f %.2f %ld %.1f\n", made, wallMs, cpu, probe.worst, peakRssKb(),
-                cpuMs(RUSAGE_SELF) - processCpuBefore);
+    std::printf("%d %.1f %.1f %.2f %ld %.1f %.2f\n", made, wallMs, cpu, probe.worst, peakRssKb(),
+                cpuMs(RUSAGE_SELF) - processCpuBefore, idleWorst);
     return made == items.size() ? 0 : 1;
 }
 
 int runWarm(const QString &home, const QString &folder)
 {
     Application application(home, folder);
+    const double mainCpuBefore = threadCpuMs();
     QElapsedTimer wall;
     wall.start();
     AppState state(application.services());
@@ -224,6 +243,7 @@ int runWarm(const QString &home, const QString &folder)
     for (const LibraryVideoItem &item : items)
         state.loadItemDetails(item);
     const double stillsMs = double(wall.nsecsElapsed()) / 1e6;
+    const double stillsCpuMs = threadCpuMs() - mainCpuBefore;
     int stills = 0;
     for (const LibraryVideoItem &item : state.libraryItems())
         stills += item.thumbnail ? 1 : 0;
@@ -243,7 +263,8 @@ int runWarm(const QString &home, const QString &folder)
     if (timed() < items.size())
         loop.exec();
     const double allMs = double(wall.nsecsElapsed()) / 1e6;
-    std::printf("%lld %d %d %.1f %.1f %.1f\n", qlonglong(items.size()), stills, timed(), builtMs, stillsMs, allMs);
+    std::printf("%lld %d %d %.1f %.1f %.1f %.1f\n", qlonglong(items.size()), stills, timed(), builtMs, stillsMs, allMs,
+                stillsCpuMs);
     return stills == items.size() ? 0 : 1;
 }
 
@@ -252,15 +273,15 @@ bool makeClip(const QString &path, int variant)
     // Ten kinds of picture, so that the clips are not all alike.
     static const char *const sources[] = {
         "testsrc2=size=1920x1080:rate=30:duration=10",
-        "yuvtestsrc=size=1920x1080:rate=30:duration=10,noise=alls=25:allf=t",
+        "yuvtestsrc=size=1920x1080:rate=30:duration=10,noise=alls=6:allf=t",
         "life=size=1920x1080:rate=30:mold=10:ratio=0.3:death_color=#302010:life_color=#e0c060,trim=duration=10",
-        "smptehdbars=size=1920x1080:rate=30:duration=10,noise=alls=30:allf=t",
+        "smptehdbars=size=1920x1080:rate=30:duration=10,noise=alls=6:allf=t",
         "cellauto=size=1920x1080:rate=30:rule=110,trim=duration=10",
         "testsrc=size=1920x1080:rate=30:duration=10,hue=h=90",
         "gradients=size=1920x1080:rate=30:duration=10:speed=0.05",
-        "rgbtestsrc=size=1920x1080:rate=30:duration=10,noise=alls=20:allf=t",
+        "rgbtestsrc=size=1920x1080:rate=30:duration=10,noise=alls=6:allf=t",
         "testsrc2=size=1920x1080:rate=30:duration=10,negate,boxblur=4",
-        "pal100bars=size=1920x1080:rate=30:duration=10,noise=alls=15:allf=t+u",
+        "pal100bars=size=1920x1080:rate=30:duration=10,noise=alls=6:allf=t+u",
     };
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"),
@@ -302,6 +323,7 @@ QStringList childRun(const QStringList &arguments)
 
 int main(int argc, char **argv)
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() == 4 && arguments.at(1) == QLatin1String("--cold"))
@@ -332,13 +354,14 @@ int main(int argc, char **argv)
     std::printf("%lld clips of 1920x1080, 10 s, 30 frames/s (H.264, x264 veryfast; %d kinds) made in %.0f s\n",
                 qlonglong(clipPaths.size()), distinctClips, double(making.elapsed()) / 1000.0);
 
-    std::vector<double> ourWall, ourCpu, ourProcessCpu, ourLatency, ourPeak, theirWall, theirCpu;
+    std::vector<double> ourWall, ourCpu, ourProcessCpu, ourLatency, ourIdleLatency, ourPeak, theirWall, theirCpu, loads;
     for (int round = 0; round < rounds; ++round) {
         const auto ours = [&] {
             QTemporaryDir home;
             const QStringList fields = childRun({QStringLiteral("--cold"), home.path(), clips});
-            if (fields.size() != 6)
+            if (fields.size() != 7)
                 return false;
+            ourIdleLatency.push_back(fields[6].toDouble());
             ourWall.push_back(fields[1].toDouble());
             ourCpu.push_back(fields[2].toDouble() / double(clipPaths.size()));
             ourLatency.push_back(fields[3].toDouble());
@@ -363,6 +386,7 @@ int main(int argc, char **argv)
             theirCpu.push_back((cpuMs(RUSAGE_CHILDREN) - cpuBefore) / double(clipPaths.size()));
             return true;
         };
+        loads.push_back(loadAverage());
         // Alternate who goes first, so that neither always meets a warmer machine.
         const bool ok = round % 2 == 0 ? (ours() && theirs()) : (theirs() && ours());
         if (!ok) {
@@ -377,7 +401,9 @@ int main(int argc, char **argv)
     line("Orvella CPU per thumbnail (whole process)", spread(ourProcessCpu), "ms");
     line("ffmpegthumbnailer CPU per thumbnail", spread(theirCpu), "ms");
     line("Orvella longest main-thread stall", spread(ourLatency), "ms");
+    line("  the same with nothing to do (the machine)", spread(ourIdleLatency), "ms");
     line("Orvella peak memory", spread(ourPeak), "MB");
+    line("machine load average (1 min) at each round", spread(loads), "");
 
     // A second launch over 500 videos whose stills are cached.
     const QString library = dir.filePath(QStringLiteral("library"));
@@ -399,20 +425,24 @@ int main(int argc, char **argv)
         for (const QString &video : ConfigStore::listVideos(library))
             QFile::copy(still, cache.cacheFilePath(video));
     }
-    std::vector<double> built, stills, all;
+    std::vector<double> built, stills, all, stillsCpu, warmLoads;
     for (int round = 0; round < rounds; ++round) {
         const QStringList fields = childRun({QStringLiteral("--warm"), home.path(), library});
-        if (fields.size() != 6) {
+        warmLoads.push_back(loadAverage());
+        if (fields.size() != 7) {
             std::printf("warm round %d failed\n", round + 1);
             return 1;
         }
         built.push_back(fields[3].toDouble());
         stills.push_back(fields[4].toDouble());
         all.push_back(fields[5].toDouble());
+        stillsCpu.push_back(fields[6].toDouble());
     }
     std::printf("warm cache, second launch over %d videos, %d rounds (from building the state):\n", warmItems, rounds);
     line("state built (library listed)", spread(built), "ms");
     line("every item has its still", spread(stills), "ms");
+    line("  main thread's CPU time for that", spread(stillsCpu), "ms");
     line("every item has its still and running time", spread(all), "ms");
+    line("machine load average (1 min) at each round", spread(warmLoads), "");
     return 0;
 }

@@ -14,7 +14,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 #include <QPointer>
 #include <QTimer>
 
@@ -194,6 +193,9 @@ void AppState::refreshLibrary()
     if (items == fields.libraryItems)
         return;
     fields.libraryItems = items;
+    libraryRows.clear();
+    for (qsizetype row = 0; row < items.size(); ++row)
+        libraryRows.insert(items.at(row).url, static_cast<int>(row));
     Q_EMIT libraryItemsChanged();
 }
 
@@ -306,11 +308,7 @@ void AppState::revealInFileManager(const LibraryVideoItem &item)
 
 int AppState::rowOf(const QUrl &url) const
 {
-    for (qsizetype row = 0; row < fields.libraryItems.size(); ++row) {
-        if (fields.libraryItems.at(row).url == url)
-            return static_cast<int>(row);
-    }
-    return -1;
+    return libraryRows.value(url, -1);
 }
 
 void AppState::loadItemDetails(const LibraryVideoItem &item)

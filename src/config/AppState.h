@@ -7,6 +7,7 @@
 #include "config/LibraryVideoItem.h"
 #include "config/PlaylistConfig.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -263,6 +264,8 @@ private:
     Fields fields;
     QTimer *refreshTimer = nullptr;
     VideoCopier *copier;
+    // Where each URL stands in libraryItems.
+    QHash<QUrl, int> libraryRows;
     // Videos whose still or running time is being loaded.
     QSet<QUrl> loadingThumbnails;
     QSet<QUrl> loadingDurations;

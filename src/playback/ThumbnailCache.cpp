@@ -46,7 +46,9 @@ ThumbnailCache::ThumbnailCache(Paths &paths, QObject *parent)
 {
     // Four may be in flight; more threads than cores would only share them.
     generators->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, maxJobsInFlight));
-    durations->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 2));
+    // Reading a header is quick: one thread keeps up, and leaves the other
+    // core to the main thread and the generations.
+    durations->setMaxThreadCount(1);
 }
 
 ThumbnailCache::~ThumbnailCache()
