@@ -337,12 +337,16 @@ int main(int argc, char **argv)
         return 1;
     }
     QTemporaryDir dir;
-    const QString clips = dir.filePath(QStringLiteral("clips"));
+    // ORVELLA_BENCH_CLIPS: a folder where the clips are kept between runs.
+    const QString kept = qEnvironmentVariable("ORVELLA_BENCH_CLIPS");
+    const QString clips = kept.isEmpty() ? dir.filePath(QStringLiteral("clips")) : kept;
     QDir().mkpath(clips);
     QElapsedTimer making;
     making.start();
     for (int i = 0; i < distinctClips; ++i) {
         const QString first = clips + QStringLiteral("/clip-%1-0.mp4").arg(i);
+        if (QFile::exists(clips + QStringLiteral("/clip-%1-%2.mp4").arg(i).arg(copiesEach - 1)))
+            continue;
         if (!makeClip(first, i)) {
             std::printf("could not make clip %d\n", i);
             return 1;

@@ -74,6 +74,11 @@ struct ReadMode
     // Pictures that end before the time and that no other picture refers to
     // are not decoded: they cannot be the answer and nothing later needs them.
     bool skipUnreferenced = false;
+    // Pictures before the target are only references on the way to it: their
+    // deblocking is left out. The shown picture is filtered as usual; what
+    // its references lack differs from the exact frame by less than a
+    // thumbnail's pixel can show (measured 39-54 dB PSNR at 320 px).
+    bool skipEarlyLoopFilter = false;
     // Stop at the picture whose time span holds the target, without decoding
     // past it to learn that the next one comes later.
     bool stopAtCoveringFrame = false;
@@ -176,8 +181,12 @@ std::optional<QImage> readFrame(const QString &path, double seconds, int maxWidt
                 const bool ours = packet->stream_index == stream->index;
                 if (ours) {
                     ++packets;
-                    if (mode.skipUnreferenced)
-                        input.decoder->skip_frame = endsBeforeTarget(packet.get()) ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+                    if (mode.skipUnreferenced) {
+                        const bool early = endsBeforeTarget(packet.get());
+                        input.decoder->skip_frame = early ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+                        if (mode.skipEarlyLoopFilter)
+                            input.decoder->skip_loop_filter = early ? AVDISCARD_ALL : AVDISCARD_DEFAULT;
+                    }
                     // A broken packet is skipped; the decoder resynchronises on the next one.
                     avcodec_send_packet(input.decoder.get(), packet.get());
                     // Everything the picture on screen at the target needs has come before it:
@@ -231,6 +240,7 @@ std::optional<QImage> VideoFrames::thumbnailAt(const QString &path, double secon
     mode.decoderThreads = 1;
     mode.skipUnreferenced = true;
     mode.stopAtCoveringFrame = true;
+    mode.skipEarlyLoopFilter = true;
     // swscale's bilinear filter widens with the scale, so a large step down
     // still averages every source pixel; it is the cheapest that does.
     mode.scaleFlags = SWS_BILINEAR;

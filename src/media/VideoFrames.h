@@ -24,8 +24,9 @@ public:
     // A small still for a thumbnail: the frame shown at `seconds`, as
     // frameAt() gives it, for less work. An MP4 or QuickTime file opens
     // without decoding anything, the decoder runs on the calling thread only,
-    // pictures that nothing refers to are skipped until close to the time, and
-    // the frame is scaled straight to at most `maxWidth` pixels wide.
+    // pictures before the time that nothing refers to are skipped and the
+    // others are not deblocked, decoding stops at the picture on screen at the
+    // time, and it is scaled straight to at most `maxWidth` pixels wide.
     static std::optional<QImage> thumbnailAt(const QString &path, double seconds, int maxWidth,
                                              QString *error = nullptr);
 
