@@ -327,7 +327,8 @@ void AppState::loadItemDetails(const LibraryVideoItem &item)
     if (!loadingThumbnails.contains(url)) {
         const QString stillPath = cache.cacheFilePath(video);
         QImage cached;
-        if (cached.load(stillPath)) {
+        // The look for a file first spares a miss the image reader's set-up.
+        if (QFileInfo::exists(stillPath) && cached.load(stillPath)) {
             storeThumbnail(url, cached);
         } else {
             loadingThumbnails.insert(url);
