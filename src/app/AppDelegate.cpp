@@ -4,6 +4,8 @@
 #include "account/TelemetryReporter.h"
 #include "app/ApplicationAppearance.h"
 #include "app/CompositionRoot.h"
+#include "app/LoginItemPrompt.h"
+#include "app/UpdateDialogs.h"
 #include "app/WallpaperEngineAdapter.h"
 #include "breaks/BreakReminderController.h"
 #include "config/AppState.h"
@@ -16,6 +18,8 @@
 #include "rotation/RotationTrigger.h"
 #include "rotation/ScreenLockObserver.h"
 #include "rotation/ScreenPowerObserver.h"
+#include "shell/LaunchAtLogin.h"
+#include "shell/UpdaterController.h"
 #include "sync/LockScreenSync.h"
 
 #include <QPointer>
@@ -44,7 +48,12 @@ AppDelegate::AppDelegate(CompositionRoot &compositionRoot, QObject *parent)
         *root.lockScreenSync, *root.rotationTrigger, *root.wallpaperAppearanceTrigger, *platform.clock});
     connect(state.get(), &AppState::applicationAppearanceRequested, this,
             [](AppAppearance mode) { applyApplicationAppearance(mode); });
-    // 3. UpdaterController.                                           [updates]
+    // 3. UpdaterController: the updater starts its schedule and its dialogs
+    //    are ours.
+    updaterController = std::make_unique<UpdaterController>(
+        Updater::Services{*platform.userDefaults, *platform.clock, *platform.paths, *platform.signatureVerifier,
+                          *platform.packageInstaller},
+        root.options.update, std::make_unique<UpdateDialogs>(*platform.foregroundWindow, *platform.workspace));
     // 4. The menu bar controller and the two observers start empty.
     // 5. RotationController for the engine (no timer, no groups yet).
     rotationEngine = std::make_unique<WallpaperEngineAdapter>(*wallpaperEngine);
@@ -86,7 +95,13 @@ void AppDelegate::applicationDidFinishLaunching()
             [rotation = rotationController.get()] { rotation->tick(false); });
     root.breakReminderController->start();
 
-    // 7. First-launch login-item prompt, at most once per user.       [launch at login]
+    // 7. First-launch login-item prompt, at most once per user: the flag is
+    //    set first, so quitting while it is open never asks again. "Not Now"
+    //    also removes a login item registered before.
+    if (!platform.userDefaults->boolValue(QStringLiteral("hasRequestedLoginItem"))) {
+        platform.userDefaults->setValue(QStringLiteral("hasRequestedLoginItem"), true);
+        root.launchAtLogin->setEnabled(LoginItemPrompt::ask(*platform.foregroundWindow));
+    }
     // 8. The tray item and its menu.                                  [menu]
     // 9. The settings window opener's factory, onShow and onClose.    [settings]
     //    (onShow: state->startRefreshTimer(); onClose: state->stopRefreshTimer().)

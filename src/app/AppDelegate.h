@@ -13,6 +13,7 @@ class CompositionRoot;
 class RotationController;
 class ScreenLockObserver;
 class ScreenPowerObserver;
+class UpdaterController;
 class WallpaperEngine;
 class WallpaperEngineAdapter;
 
@@ -41,6 +42,8 @@ public:
     std::unique_ptr<AppState> state;
     // Chooses and advances the videos; started at launch.
     std::unique_ptr<RotationController> rotationController;
+    // Software updates; its schedule runs from construction on.
+    std::unique_ptr<UpdaterController> updaterController;
     // Installed at launch.
     std::unique_ptr<ScreenLockObserver> screenLockObserver;
     std::unique_ptr<ScreenPowerObserver> screenPowerObserver;

@@ -15,6 +15,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             line.showHelp = true;
         } else if (argument == QLatin1String("--version") || argument == QLatin1String("-v")) {
             line.showVersion = true;
+        } else if (argument == checkForUpdatesOption()) {
+            line.checkForUpdates = true;
         } else if (argument == QLatin1String("--play") || argument.startsWith(QLatin1String("--play="))) {
             if (argument.size() > 6)
                 line.playFile = argument.mid(7);
@@ -52,6 +54,9 @@ QString CommandLine::helpText()
         "Options:\n"
         "  -h, --help       Show this help and exit.\n"
         "  -v, --version    Show the version and exit.\n"
+        "  --check-for-updates\n"
+        "                   Check for a newer version now and show the result\n"
+        "                   (in the running Orvella, or in a new one).\n"
         "  --play FILE      Play FILE in a loop as the wallpaper of every display,\n"
         "                   without the rest of Orvella (to try a video).\n"
         "  --appearance light|dark|system\n"

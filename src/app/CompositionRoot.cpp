@@ -16,6 +16,7 @@
 #include "playback/ThumbnailCache.h"
 #include "playback/WallpaperAppearanceTrigger.h"
 #include "rotation/RotationTrigger.h"
+#include "shell/LaunchAtLogin.h"
 #include "sync/LockScreenSync.h"
 #include "sync/PosterSync.h"
 
@@ -26,6 +27,7 @@ CompositionRoot::Options CompositionRoot::Options::fromSettings()
     Options options;
     options.api.baseUrl = AccountSettings::backendBaseUrl();
     options.webSiteBaseUrl = AccountSettings::webSiteBaseUrl();
+    options.update = Updater::Options::fromSettings();
     return options;
 }
 
@@ -39,8 +41,9 @@ std::unique_ptr<PlatformServices> withGuiServices(std::unique_ptr<PlatformServic
 }
 } // namespace
 
-CompositionRoot::CompositionRoot(std::unique_ptr<PlatformServices> services, Options options)
+CompositionRoot::CompositionRoot(std::unique_ptr<PlatformServices> services, Options rootOptions)
     : platform(withGuiServices(std::move(services)))
+    , options(std::move(rootOptions))
     , configStore(std::make_unique<ConfigStore>(platform->paths->appDataDir()))
     , rotationTrigger(std::make_unique<RotationTrigger>())
     , wallpaperAppearanceTrigger(std::make_unique<WallpaperAppearanceTrigger>())
@@ -63,6 +66,7 @@ CompositionRoot::CompositionRoot(std::unique_ptr<PlatformServices> services, Opt
                                                       *platform->paths, *platform->clock))
     , hevcCache(std::make_unique<HEVCCache>(*platform->paths))
     , thumbnailCache(std::make_unique<ThumbnailCache>(*platform->paths))
+    , launchAtLogin(std::make_unique<LaunchAtLogin>(*platform->loginItems))
     , delegate(std::make_unique<AppDelegate>(*this))
 {
     // The client and its refresher need each other; both exist now.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/APIClient.h"
+#include "shell/Updater.h"
 
 #include <QUrl>
 
@@ -16,6 +17,7 @@ class ConfigStore;
 class DeviceIdentity;
 class HEVCCache;
 class KeychainStore;
+class LaunchAtLogin;
 class LockScreenSync;
 class PosterSync;
 class RotationTrigger;
@@ -38,6 +40,8 @@ public:
     {
         APIClient::Options api;
         QUrl webSiteBaseUrl;
+        // Where updates come from and the key they are checked with.
+        Updater::Options update;
 
         // The build's addresses, as the environment may override them.
         static Options fromSettings();
@@ -49,6 +53,7 @@ public:
     CompositionRoot &operator=(const CompositionRoot &) = delete;
 
     const std::unique_ptr<PlatformServices> platform;
+    const Options options;
 
     // The process-wide instances.
     const std::unique_ptr<ConfigStore> configStore;
@@ -66,6 +71,7 @@ public:
     const std::unique_ptr<LockScreenSync> lockScreenSync;
     const std::unique_ptr<HEVCCache> hevcCache;
     const std::unique_ptr<ThumbnailCache> thumbnailCache;
+    const std::unique_ptr<LaunchAtLogin> launchAtLogin;
 
     // Owns the rest and runs the launch.
     const std::unique_ptr<AppDelegate> delegate;

@@ -7,10 +7,12 @@
 #include "platform/PlatformServices.h"
 #include "platform/Trace.h"
 #include "playback/WallpaperEngine.h"
+#include "shell/UpdaterController.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStringList>
 
 #include <cstdio>
@@ -107,11 +109,14 @@ int OrvellaApp::run(int argc, char **argv, const PlatformFactory &makePlatform)
         return playOnly(line.playFile, appearance, argc, argv, makePlatform);
     }
 
-    SingleInstance instance;
-    if (!instance.claim()) {
+    auto instance = std::make_unique<SingleInstance>();
+    if (!instance->claim()) {
         // Another Orvella runs: hand it our URLs; no display is needed for that.
         QCoreApplication app(argc, argv);
-        if (instance.sendToPrimary(urlStrings(line.urls)))
+        QStringList handedOver = urlStrings(line.urls);
+        if (line.checkForUpdates)
+            handedOver.append(CommandLine::checkForUpdatesOption());
+        if (instance->sendToPrimary(handedOver))
             return 0;
         print(stderr, QStringLiteral("Orvella is already running but did not answer.\n"));
         return 1;
@@ -124,26 +129,54 @@ int OrvellaApp::run(int argc, char **argv, const PlatformFactory &makePlatform)
         return 3;
     }
 
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Orvella"));
-    QApplication::setOrganizationName(QStringLiteral("halvbrook"));
-    QApplication::setApplicationVersion(QStringLiteral(ORVELLA_VERSION));
-    QApplication::setQuitOnLastWindowClosed(false);
-    QGuiApplication::setDesktopFileName(QStringLiteral("orvella"));
+    // Set when an installed update asks for the new version to start.
+    bool relaunch = false;
+    QString executable;
+    int status = 0;
+    {
+        QApplication app(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("Orvella"));
+        QApplication::setOrganizationName(QStringLiteral("halvbrook"));
+        QApplication::setApplicationVersion(QStringLiteral(ORVELLA_VERSION));
+        QApplication::setQuitOnLastWindowClosed(false);
+        QGuiApplication::setDesktopFileName(QStringLiteral("orvella"));
+        // Read now: once the package manager replaces the file, the running
+        // process's own path reads as deleted.
+        executable = QCoreApplication::applicationFilePath();
 
-    CompositionRoot root(makePlatform(), CompositionRoot::Options::fromSettings());
-    AppDelegate &delegate = *root.delegate;
-    instance.listen();
-    QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate, [&delegate](const QStringList &args) {
-        QList<QUrl> urls;
-        for (const QString &arg : args)
-            urls.append(QUrl(arg, QUrl::StrictMode));
-        delegate.openURLs(urls);
-    });
-    delegate.applicationDidFinishLaunching();
-    delegate.openURLs(line.urls);
+        CompositionRoot root(makePlatform(), CompositionRoot::Options::fromSettings());
+        AppDelegate &delegate = *root.delegate;
+        instance->listen();
+        QObject::connect(instance.get(), &SingleInstance::argumentsReceived, &delegate, [&delegate](const QStringList &args) {
+            QList<QUrl> urls;
+            for (const QString &arg : args) {
+                if (arg == CommandLine::checkForUpdatesOption())
+                    delegate.updaterController->checkForUpdates();
+                else
+                    urls.append(QUrl(arg, QUrl::StrictMode));
+            }
+            delegate.openURLs(urls);
+        });
+        QObject::connect(&delegate.updaterController->updater(), &Updater::relaunchRequested, &app, [&relaunch] {
+            relaunch = true;
+            QCoreApplication::quit();
+        });
+        delegate.applicationDidFinishLaunching();
+        delegate.openURLs(line.urls);
+        if (line.checkForUpdates)
+            delegate.updaterController->checkForUpdates();
 
-    return app.exec();
+        status = app.exec();
+    }
+    // Everything of this process is gone and the instance lock is released
+    // before the new version starts and claims it.
+    instance.reset();
+    if (relaunch) {
+        trace(QStringLiteral("[OrvellaApp] relaunching ") + executable);
+        if (!QProcess::startDetached(executable, {}))
+            print(stderr, QStringLiteral("Orvella was updated but could not start again: start it yourself.\n"));
+    }
+    return status;
 }
 
 } // namespace orvella

@@ -7,11 +7,15 @@
 #include "platform/Displays.h"
 #include "platform/FileDialogs.h"
 #include "platform/FloatingPanels.h"
+#include "platform/ForegroundWindow.h"
 #include "platform/LockScreenSystem.h"
+#include "platform/LoginItemService.h"
+#include "platform/PackageInstaller.h"
 #include "platform/Paths.h"
 #include "platform/Player.h"
 #include "platform/ProcessRunner.h"
 #include "platform/SessionEvents.h"
+#include "platform/SignatureVerifier.h"
 #include "platform/SystemAppearance.h"
 #include "platform/UserDefaults.h"
 #include "platform/WallpaperSurface.h"
@@ -47,6 +51,10 @@ struct PlatformServices
     // link: a platform may leave this empty, and the composition root then
     // installs the Qt Widgets panels.
     std::unique_ptr<FileDialogs> fileDialogs;
+    std::unique_ptr<LoginItemService> loginItems;
+    std::unique_ptr<SignatureVerifier> signatureVerifier;
+    std::unique_ptr<PackageInstaller> packageInstaller;
+    std::unique_ptr<ForegroundWindow> foregroundWindow;
 };
 
 } // namespace orvella

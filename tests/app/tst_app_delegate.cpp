@@ -11,10 +11,15 @@
 #include "playback/WallpaperEngine.h"
 #include "rotation/RotationController.h"
 #include "rotation/RotationTrigger.h"
+#include "shell/LaunchAtLogin.h"
+#include "shell/UpdaterController.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QPalette>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QtTest>
 
@@ -23,7 +28,19 @@
 
 using namespace orvella;
 
+Q_DECLARE_METATYPE(orvella::LoginItemStatus)
+
 namespace {
+
+// The first-launch question, when it is on screen.
+QMessageBox *prompt()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QLatin1String("loginItemPrompt") && window->isVisible())
+            return qobject_cast<QMessageBox *>(window);
+    }
+    return nullptr;
+}
 
 // The whole application on fakes: two displays, a folder of three videos, and
 // a backend address where nothing listens.
@@ -33,9 +50,12 @@ struct Launch
     std::unique_ptr<CompositionRoot> root;
     QString folder;
 
-    // `configure` writes the configuration the state starts from.
-    explicit Launch(const std::function<void(PlaylistConfig &)> &configure = {})
+    // `configure` writes the configuration the state starts from. Not the
+    // first launch unless asked: the first asks about the login item.
+    explicit Launch(const std::function<void(PlaylistConfig &)> &configure = {}, bool firstLaunch = false)
     {
+        if (!firstLaunch)
+            fakes.userDefaults->setValue(QStringLiteral("hasRequestedLoginItem"), true);
         fakes.displays->setDisplays({FakeDisplays::make(QStringLiteral("11"), QRect(0, 0, 1920, 1080)),
                                      FakeDisplays::make(QStringLiteral("22"), QRect(1920, 0, 1280, 1024))});
         folder = fakes.paths->homeDir() + QStringLiteral("/LiveWallpapers");
@@ -81,6 +101,50 @@ struct Launch
         for (WallpaperWindow *window : delegate().wallpaperEngine->windows())
             list.append(fakes.playerFactory->playerFor(&window->surface()));
         return list;
+    }
+};
+
+// Answers the question on screen, from inside its own event loop, with the
+// button titled `answer`, first noting what the launch has done by then.
+struct Answerer
+{
+    explicit Answerer(QString button)
+        : answer(std::move(button))
+    {
+    }
+    QString answer;
+    bool asked = false;
+    QString text;
+    QString informative;
+    QStringList buttons;
+    bool rotationRunning = false;
+    bool breaksStarted = false;
+    bool lockObserverBuilt = true;
+    QVariant flag;
+
+    void arm(Launch &launch)
+    {
+        QTimer::singleShot(0, qApp, [this, &launch] {
+            QMessageBox *box = prompt();
+            if (!box)
+                return;
+            asked = true;
+            text = box->text();
+            informative = box->informativeText();
+            for (QAbstractButton *button : box->buttons())
+                buttons.append(button->text());
+            rotationRunning = launch.delegate().rotationController->isRunning();
+            breaksStarted = launch.root->breakReminderController->isStarted();
+            lockObserverBuilt = launch.delegate().screenLockObserver != nullptr;
+            flag = launch.fakes.userDefaults->value(QStringLiteral("hasRequestedLoginItem"));
+            // The rotation answers while the question waits.
+            launch.root->configStore->update([](PlaylistConfig &c) { c.currentIndex = 1; });
+            launch.root->rotationTrigger->forceTick();
+            for (QAbstractButton *button : box->buttons()) {
+                if (button->text() == answer)
+                    button->click();
+            }
+        });
     }
 };
 
@@ -216,6 +280,74 @@ private Q_SLOTS:
         QCOMPARE(players[0]->reattachCount, 1);
         QCOMPARE(players[1]->reattachCount, 1);
         QVERIFY(players[0]->playing && players[1]->playing);
+    }
+
+    void theFirstLaunchAsksAboutTheLoginItemOnce_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<LoginItemStatus>("before");
+        QTest::addColumn<LoginItemStatus>("after");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("Launch at Login") << "Launch at Login" << LoginItemStatus::notRegistered
+                                         << LoginItemStatus::enabled << QStringList{QStringLiteral("register")};
+        QTest::newRow("Not Now removes an earlier registration")
+            << "Not Now" << LoginItemStatus::enabled << LoginItemStatus::notRegistered
+            << QStringList{QStringLiteral("unregister")};
+        QTest::newRow("Not Now with nothing registered")
+            << "Not Now" << LoginItemStatus::notRegistered << LoginItemStatus::notRegistered << QStringList();
+    }
+    void theFirstLaunchAsksAboutTheLoginItemOnce()
+    {
+        QFETCH(QString, answer);
+        QFETCH(LoginItemStatus, before);
+        QFETCH(LoginItemStatus, after);
+        QFETCH(QStringList, calls);
+        Launch launch({}, true);
+        launch.fakes.loginItems->current = before;
+        Answerer answerer(answer);
+        answerer.arm(launch);
+        launch.delegate().applicationDidFinishLaunching();
+
+        QVERIFY(answerer.asked);
+        QCOMPARE(answerer.text, QStringLiteral("Launch Orvella at Login?"));
+        QCOMPARE(answerer.informative,
+                 QStringLiteral("Orvella runs from the tray. Starting it automatically when you log in keeps your "
+                                "wallpaper rotating without needing to open it manually. You can change this "
+                                "anytime from the tray menu."));
+        QCOMPARE(answerer.buttons.size(), 2);
+        QVERIFY(answerer.buttons.contains(QStringLiteral("Launch at Login")));
+        QVERIFY(answerer.buttons.contains(QStringLiteral("Not Now")));
+        // Asked after the rotation and the breaks started, before what follows;
+        // the flag was set before the question appeared.
+        QVERIFY(answerer.rotationRunning);
+        QVERIFY(answerer.breaksStarted);
+        QVERIFY(!answerer.lockObserverBuilt);
+        QCOMPARE(answerer.flag, QVariant(true));
+        QCOMPARE(launch.playing(), both("b.mp4"));
+
+        QCOMPARE(launch.fakes.loginItems->calls, calls);
+        QCOMPARE(launch.root->launchAtLogin->status(), after);
+        QVERIFY(launch.delegate().screenLockObserver);
+    }
+
+    void laterLaunchesDoNotAsk()
+    {
+        Launch launch;
+        Answerer answerer(QStringLiteral("Not Now"));
+        answerer.arm(launch);
+        launch.delegate().applicationDidFinishLaunching();
+        QVERIFY(!answerer.asked);
+        QVERIFY(launch.fakes.loginItems->calls.isEmpty());
+    }
+
+    void theUpdaterStartsItsScheduleFromConstruction()
+    {
+        Launch launch;
+        UpdaterController &updates = *launch.delegate().updaterController;
+        // This build's test root has no feed or key: nothing to check with.
+        QVERIFY(updates.updater().nextCheckDue().isValid());
+        QCoreApplication::processEvents();
+        QVERIFY(!updates.canCheckForUpdates());
     }
 
     void deliveredUrlsReachTheAccountLaterInOrder()

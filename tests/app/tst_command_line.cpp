@@ -34,6 +34,16 @@ private Q_SLOTS:
         QTEST(!line.error.isEmpty(), "error");
     }
 
+    void checkForUpdatesIsAnOptionBesideUrls()
+    {
+        const CommandLine line = CommandLine::parse(
+            {QStringLiteral("orvella"), QStringLiteral("--check-for-updates"), QStringLiteral("orvella://auth/callback")});
+        QVERIFY(line.checkForUpdates);
+        QCOMPARE(line.urls.size(), 1);
+        QVERIFY(line.error.isEmpty());
+        QVERIFY(!CommandLine::parse({QStringLiteral("orvella")}).checkForUpdates);
+    }
+
     void play_data()
     {
         QTest::addColumn<QStringList>("arguments");

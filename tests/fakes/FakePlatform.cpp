@@ -34,6 +34,10 @@ FakePlatform::FakePlatform()
     , sessionEvents(install<SessionEvents>(services->sessionEvents))
     , workspace(install<FakeWorkspace>(services->workspace))
     , fileDialogs(install<FakeFileDialogs>(services->fileDialogs))
+    , loginItems(install<FakeLoginItemService>(services->loginItems))
+    , signatureVerifier(install<FakeSignatureVerifier>(services->signatureVerifier))
+    , packageInstaller(install<FakePackageInstaller>(services->packageInstaller))
+    , foregroundWindow(install<FakeForegroundWindow>(services->foregroundWindow))
 {
 }
 

@@ -7,10 +7,14 @@
 #include "fakes/FakeDisplays.h"
 #include "fakes/FakeFileDialogs.h"
 #include "fakes/FakeFloatingPanels.h"
+#include "fakes/FakeForegroundWindow.h"
 #include "fakes/FakeLockScreenSystem.h"
+#include "fakes/FakeLoginItemService.h"
+#include "fakes/FakePackageInstaller.h"
 #include "fakes/FakePaths.h"
 #include "fakes/FakePlayer.h"
 #include "fakes/FakeProcessRunner.h"
+#include "fakes/FakeSignatureVerifier.h"
 #include "fakes/FakeSystemAppearance.h"
 #include "fakes/FakeUserDefaults.h"
 #include "fakes/FakeWallpaperSurface.h"
@@ -49,6 +53,10 @@ struct FakePlatform
     SessionEvents *sessionEvents;
     FakeWorkspace *workspace;
     FakeFileDialogs *fileDialogs;
+    FakeLoginItemService *loginItems;
+    FakeSignatureVerifier *signatureVerifier;
+    FakePackageInstaller *packageInstaller;
+    FakeForegroundWindow *foregroundWindow;
 };
 
 } // namespace orvella

@@ -67,6 +67,8 @@ private Q_SLOTS:
         auto fakeClock = std::make_unique<FakeClock>(QDateTime::currentDateTimeUtc());
         FakeClock &clock = *fakeClock;
         services->clock = std::move(fakeClock);
+        // Not the first launch, which would wait for the login-item question.
+        services->userDefaults->setValue(QStringLiteral("hasRequestedLoginItem"), true);
         CompositionRoot root(std::move(services), CompositionRoot::Options::fromSettings());
         ConfigStore &store = *root.configStore;
         const double interval = 8;

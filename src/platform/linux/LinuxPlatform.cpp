@@ -7,6 +7,8 @@
 #include "platform/linux/LinuxWorkspace.h"
 #include "platform/linux/PlasmaDesktopPicture.h"
 #include "platform/linux/MpvPlayer.h"
+#include "platform/linux/OpenSslSignatureVerifier.h"
+#include "platform/linux/PackageKitInstaller.h"
 #include "platform/linux/PortalSystemAppearance.h"
 #include "platform/linux/DesktopWebBrowser.h"
 #include "platform/linux/KeychainCredentialStore.h"
@@ -20,6 +22,8 @@
 #include "platform/linux/X11FloatingPanels.h"
 #include "platform/linux/XfconfDesktopPicture.h"
 #include "platform/linux/XcbWallpaperSurface.h"
+#include "platform/linux/X11ForegroundWindow.h"
+#include "platform/linux/XdgAutostartLoginItem.h"
 
 namespace orvella {
 
@@ -65,6 +69,10 @@ std::unique_ptr<PlatformServices> makePlatform()
     services->workspace = std::make_unique<LinuxWorkspace>();
     // fileDialogs stays empty: the open panels are Qt Widgets, which the
     // composition root installs.
+    services->loginItems = std::make_unique<XdgAutostartLoginItem>();
+    services->signatureVerifier = std::make_unique<OpenSslSignatureVerifier>();
+    services->packageInstaller = std::make_unique<PackageKitInstaller>();
+    services->foregroundWindow = std::make_unique<X11ForegroundWindow>();
     return services;
 }
 
