@@ -49,6 +49,7 @@ public:
         return true;
     }
     void setOnVideoEnded(std::function<void(const QString &)>) override {}
+    void setOnVideoGaveUp(std::function<void(const QString &)>) override {}
     void setOnScreensChanged(std::function<void()>) override {}
 };
 

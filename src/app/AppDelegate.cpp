@@ -11,6 +11,7 @@
 #include "config/AppState.h"
 #include "config/ConfigStore.h"
 #include "platform/PlatformServices.h"
+#include "playback/DesktopIconsNotice.h"
 #include "platform/Trace.h"
 #include "playback/WallpaperAppearanceTrigger.h"
 #include "playback/WallpaperEngine.h"
@@ -41,6 +42,9 @@ AppDelegate::AppDelegate(CompositionRoot &compositionRoot, QObject *parent)
                                                         *platform.clock);
     connect(root.wallpaperAppearanceTrigger.get(), &WallpaperAppearanceTrigger::applyRequested,
             wallpaperEngine.get(), &WallpaperEngine::setWallpaperAppearanceMode);
+    if (platform.notifications && platform.userDefaults)
+        desktopIconsNotice = std::make_unique<DesktopIconsNotice>(*wallpaperEngine, *platform.userDefaults,
+                                                                  *platform.notifications);
     // 2. AppState: loads the configuration through the store and fills the
     //    state; its appearance changes reach the whole application.
     state = std::make_unique<AppState>(AppState::Services{

@@ -10,6 +10,7 @@ namespace orvella {
 
 class AppState;
 class CompositionRoot;
+class DesktopIconsNotice;
 class RotationController;
 class ScreenLockObserver;
 class ScreenPowerObserver;
@@ -47,6 +48,8 @@ public:
     // Installed at launch.
     std::unique_ptr<ScreenLockObserver> screenLockObserver;
     std::unique_ptr<ScreenPowerObserver> screenPowerObserver;
+    // Tells the user once when the video has to hide the desktop's icons.
+    std::unique_ptr<DesktopIconsNotice> desktopIconsNotice;
 
 private:
     CompositionRoot &root;

@@ -32,6 +32,12 @@ void WallpaperEngineAdapter::setOnVideoEnded(std::function<void(const QString &)
     engine.onVideoEnded = std::move(callback);
 }
 
+void WallpaperEngineAdapter::setOnVideoGaveUp(std::function<void(const QString &)> callback)
+{
+    QObject::disconnect(gaveUp);
+    gaveUp = QObject::connect(&engine, &WallpaperEngine::videoGaveUp, &engine, std::move(callback));
+}
+
 void WallpaperEngineAdapter::setOnScreensChanged(std::function<void()> callback)
 {
     engine.onScreensChanged = std::move(callback);

@@ -2,6 +2,8 @@
 
 #include "rotation/RotationEngine.h"
 
+#include <QObject>
+
 namespace orvella {
 
 class HEVCCache;
@@ -19,6 +21,7 @@ public:
     bool play(const QString &screenKey, const QString &videoPath, bool loop, VideoRenderPattern pattern,
               double startOffsetPercent) override;
     void setOnVideoEnded(std::function<void(const QString &screenKey)> callback) override;
+    void setOnVideoGaveUp(std::function<void(const QString &screenKey)> callback) override;
     void setOnScreensChanged(std::function<void()> callback) override;
 
     // The desktop picture through PosterSync, the lock screen through the
@@ -29,6 +32,7 @@ public:
 
 private:
     WallpaperEngine &engine;
+    QMetaObject::Connection gaveUp;
 };
 
 } // namespace orvella

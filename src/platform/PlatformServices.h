@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/CredentialStore.h"
+#include "platform/DesktopNotifications.h"
 #include "platform/DesktopPicture.h"
 #include "platform/DeviceInfo.h"
 #include "platform/Displays.h"
@@ -55,6 +56,7 @@ struct PlatformServices
     std::unique_ptr<SignatureVerifier> signatureVerifier;
     std::unique_ptr<PackageInstaller> packageInstaller;
     std::unique_ptr<ForegroundWindow> foregroundWindow;
+    std::unique_ptr<DesktopNotifications> notifications;
 };
 
 } // namespace orvella

@@ -30,10 +30,15 @@ public:
     virtual bool isVisible() const = 0;
     // The native window a player draws into (an X11 window id on Linux).
     virtual quintptr nativeHandle() const = 0;
+    // Whether the surface had to go above a desktop window that paints its
+    // own backdrop, to be seen at all, and so hides that desktop's icons.
+    virtual bool hidesDesktopIcons() const { return false; }
 
 Q_SIGNALS:
     // isVisible() may have changed.
     void occlusionStateChanged();
+    // hidesDesktopIcons() changed.
+    void desktopIconsHiddenChanged();
 };
 
 // Makes the surface of one display; it starts ordered out.

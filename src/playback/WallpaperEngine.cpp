@@ -3,6 +3,7 @@
 #include "platform/Displays.h"
 #include "platform/SystemAppearance.h"
 #include "platform/Trace.h"
+#include "platform/WallpaperSurface.h"
 
 #include <QPointer>
 #include <QSet>
@@ -93,6 +94,13 @@ bool WallpaperEngine::rebuildWindows()
             if (self && self->onVideoEnded)
                 self->onVideoEnded(key);
         };
+        connect(created.get(), &WallpaperWindow::gaveUp, this,
+                [this, key = display.key] { Q_EMIT videoGaveUp(key); });
+        WallpaperSurface *surface = &created->surface();
+        connect(surface, &WallpaperSurface::desktopIconsHiddenChanged, this, [this, surface] {
+            if (surface->hidesDesktopIcons())
+                Q_EMIT desktopIconsHidden();
+        });
         kept.push_back(std::move(created));
     }
 
@@ -126,6 +134,15 @@ void WallpaperEngine::systemAppearanceChanged()
     const bool dark = services.systemAppearance.isDark();
     for (const auto &window : windowList)
         window->setDarkAppearance(dark);
+}
+
+bool WallpaperEngine::hidesDesktopIcons() const
+{
+    for (const auto &window : windowList) {
+        if (window->surface().hidesDesktopIcons())
+            return true;
+    }
+    return false;
 }
 
 void WallpaperEngine::pauseAll()

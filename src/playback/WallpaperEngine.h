@@ -47,6 +47,15 @@ public:
     void screensChanged();
     void systemAppearanceChanged();
 
+    // Whether any window had to go above the desktop's own backdrop (and its icons).
+    bool hidesDesktopIcons() const;
+
+Q_SIGNALS:
+    // A window went above a desktop window that paints an opaque backdrop.
+    void desktopIconsHidden();
+    // A window that plays once gave up on its video: the rotation treats that as its end.
+    void videoGaveUp(const QString &screenKey);
+
 private:
     Displays &displays;
     WallpaperServices services;

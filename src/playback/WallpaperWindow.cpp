@@ -232,6 +232,13 @@ void WallpaperWindow::recover(const QString &reason)
     if (consecutiveFailureCount > maxRecoveryAttempts) {
         trace(prefix() + QStringLiteral("giving up recovery for ") + currentFileName() + QStringLiteral(" after ")
               + QString::number(maxRecoveryAttempts) + QStringLiteral(" attempts"));
+        // Nothing would ever start the next video of a group that moves on
+        // at each video's end: giving up counts as this video's end.
+        if (!loopCurrent && consecutiveFailureCount == maxRecoveryAttempts + 1) {
+            endObserver = 0;
+            trace(prefix() + QStringLiteral("treating ") + currentFileName() + QStringLiteral(" as ended"));
+            Q_EMIT gaveUp();
+        }
         return;
     }
     play(currentPath, loopCurrent, patternCurrent, 0);

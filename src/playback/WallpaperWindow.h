@@ -85,6 +85,11 @@ public:
     bool isDarkAppearance() const { return darkAppearance; }
     float dimOpacity() const { return dim; }
 
+Q_SIGNALS:
+    // Recovery gave up on a video that plays once: as far as the rotation is
+    // concerned, that video has ended (once per fresh start).
+    void gaveUp();
+
 private:
     void occlusionStateChanged();
     void playbackStalled(PlayerItemId item);

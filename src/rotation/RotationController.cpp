@@ -105,6 +105,10 @@ void RotationController::start()
         if (self)
             self->videoEnded(screenKey);
     });
+    engine.setOnVideoGaveUp([self](const QString &screenKey) {
+        if (self)
+            self->videoGaveUp(screenKey);
+    });
     engine.setOnScreensChanged([self] {
         if (self)
             self->tick(true);
@@ -141,9 +145,12 @@ void RotationController::tick(bool force)
         qint64 index = wrapIndex(settings.currentIndex, count);
         const bool timerAdvances =
             settings.orderPattern != PlaybackOrderPattern::static_ && !settings.rotateOnVideoEnd;
-        if (timerAdvances && secondsSince(settings.lastAdvanced, now) >= settings.intervalSeconds) {
+        // A group whose every video gave up tries again after its interval.
+        const bool retries = settings.orderPattern != PlaybackOrderPattern::static_ && everyVideoGaveUp(group, playlist);
+        if ((timerAdvances || retries) && secondsSince(settings.lastAdvanced, now) >= settings.intervalSeconds) {
             index = nextIndex(index, count, settings.orderPattern, random);
             commitPosition(group, index, display.key);
+            gaveUpByGroup.remove(group);
         }
         // A group that rotates on video end plays each video once.
         const bool loop = settings.orderPattern == PlaybackOrderPattern::static_ || !settings.rotateOnVideoEnd;
@@ -157,8 +164,10 @@ void RotationController::tick(bool force)
         const LoadedState next{plan.index, plan.playlist, plan.loop};
         const auto loaded = loadedByGroup.constFind(it.key());
         const bool differs = loaded == loadedByGroup.constEnd() || *loaded != next;
-        if (differs)
+        if (differs) {
             changed.insert(it.key());
+            gaveUpByGroup.remove(it.key());
+        }
         if (differs || force)
             loadedByGroup.insert(it.key(), next);
     }
@@ -179,6 +188,28 @@ void RotationController::tick(bool force)
 }
 
 void RotationController::videoEnded(const QString &screenKey)
+{
+    advanceAfterEnd(screenKey, false);
+}
+
+void RotationController::videoGaveUp(const QString &screenKey)
+{
+    advanceAfterEnd(screenKey, true);
+}
+
+bool RotationController::everyVideoGaveUp(const QString &group, const QStringList &playlist) const
+{
+    const auto failed = gaveUpByGroup.constFind(group);
+    if (failed == gaveUpByGroup.constEnd() || playlist.isEmpty())
+        return false;
+    for (const QString &video : playlist) {
+        if (!failed->contains(video))
+            return false;
+    }
+    return true;
+}
+
+void RotationController::advanceAfterEnd(const QString &screenKey, bool gaveUp)
 {
     const PlaylistConfig config = store.load();
     const QString group = groupKey(config, screenKey);
@@ -209,8 +240,26 @@ void RotationController::videoEnded(const QString &screenKey)
     if (loaded == loadedByGroup.constEnd() || playlist.isEmpty() || loaded->index < 0)
         return;
 
+    const qint64 count = playlist.size();
     // The base is the video that is playing, not the stored position.
-    const qint64 index = nextIndex(loaded->index, playlist.size(), settings.orderPattern, random);
+    qint64 index = nextIndex(loaded->index, count, settings.orderPattern, random);
+    if (gaveUp) {
+        const QString failedVideo = loaded->playlist.value(loaded->index);
+        QSet<QString> &failed = gaveUpByGroup[group];
+        failed.insert(failedVideo);
+        trace(QStringLiteral("videoGaveUp: group=") + group + QStringLiteral(" file=") + fileName(failedVideo)
+              + QStringLiteral(", treated as its end"));
+        if (everyVideoGaveUp(group, playlist)) {
+            // No spinning through a folder of files that cannot be played.
+            trace(QStringLiteral("videoGaveUp: group=") + group
+                  + QStringLiteral(" every video gave up; waiting for a change or the interval"));
+            return;
+        }
+        for (qint64 tries = 1; tries < count && failed.contains(playlist.at(index)); ++tries)
+            index = nextIndex(index, count, settings.orderPattern, random);
+    } else {
+        gaveUpByGroup.remove(group);
+    }
     commitPosition(group, index, screenKey);
     loadedByGroup.insert(group, LoadedState{index, playlist, false});
 

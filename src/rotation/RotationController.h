@@ -5,6 +5,7 @@
 #include "rotation/RotationEngine.h"
 
 #include <QHash>
+#include <QSet>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
@@ -51,6 +52,10 @@ public:
     void start();
     void tick(bool force);
     void videoEnded(const QString &screenKey);
+    // A window that plays once gave up on its video. Counts as its end, so
+    // the group moves on; once every video of the group gave up, the group
+    // waits for a change of its list or position, or for its interval.
+    void videoGaveUp(const QString &screenKey);
 
     bool isRunning() const { return timer != nullptr; }
     const QHash<QString, LoadedState> &loadedGroups() const { return loadedByGroup; }
@@ -68,6 +73,8 @@ public:
 private:
     static QString groupKey(const PlaylistConfig &config, const QString &screenKey);
     void commitPosition(const QString &group, qint64 index, const QString &screenKey);
+    void advanceAfterEnd(const QString &screenKey, bool gaveUp);
+    bool everyVideoGaveUp(const QString &group, const QStringList &playlist) const;
     void syncSystemWallpaper(const QString &group, const PlaylistConfig &config, const QString &videoPath);
 
     RotationEngine &engine;
@@ -78,6 +85,8 @@ private:
     RandomSource random;
     std::unique_ptr<QTimer> timer;
     QHash<QString, LoadedState> loadedByGroup;
+    // Per group, the videos that gave up since the group last changed.
+    QHash<QString, QSet<QString>> gaveUpByGroup;
 };
 
 } // namespace orvella

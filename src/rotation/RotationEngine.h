@@ -22,6 +22,8 @@ public:
                       double startOffsetPercent) = 0;
 
     virtual void setOnVideoEnded(std::function<void(const QString &screenKey)> callback) = 0;
+    // A window that plays once gave up on its video after its retries.
+    virtual void setOnVideoGaveUp(std::function<void(const QString &screenKey)> callback) = 0;
     virtual void setOnScreensChanged(std::function<void()> callback) = 0;
 };
 

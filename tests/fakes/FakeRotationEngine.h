@@ -9,7 +9,7 @@
 namespace orvella {
 
 // An engine with one window per listed screen key that records what it was
-// told to play, and lets the test fire the engine's two events.
+// told to play, and lets the test fire the engine's events.
 class FakeRotationEngine final : public RotationEngine
 {
 public:
@@ -25,6 +25,7 @@ public:
     QSet<QString> windowKeys;
     QList<PlayCall> plays;
     std::function<void(const QString &)> onVideoEnded;
+    std::function<void(const QString &)> onVideoGaveUp;
     std::function<void()> onScreensChanged;
 
     bool play(const QString &screenKey, const QString &videoPath, bool loop, VideoRenderPattern pattern,
@@ -36,6 +37,7 @@ public:
         return true;
     }
     void setOnVideoEnded(std::function<void(const QString &)> callback) override { onVideoEnded = std::move(callback); }
+    void setOnVideoGaveUp(std::function<void(const QString &)> callback) override { onVideoGaveUp = std::move(callback); }
     void setOnScreensChanged(std::function<void()> callback) override { onScreensChanged = std::move(callback); }
 
     // The calls since the last take, cleared.

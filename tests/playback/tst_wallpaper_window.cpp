@@ -282,6 +282,38 @@ private Q_SLOTS:
             "[WallpaperWindow 4242] recovering from AVPlayerItemPlaybackStalled for fresh.mp4 (attempt 1/3)")));
     }
 
+    // A play-once video that cannot be played ends there, once; a looping
+    // one just stays given up until its group's interval.
+    void givingUpOnAPlayOnceVideoEndsIt_data()
+    {
+        QTest::addColumn<bool>("loop");
+        QTest::addColumn<int>("gaveUp");
+        QTest::newRow("plays once") << false << 1;
+        QTest::newRow("loops") << true << 0;
+    }
+    void givingUpOnAPlayOnceVideoEndsIt()
+    {
+        QFETCH(bool, loop);
+        QFETCH(int, gaveUp);
+        Rig rig;
+        TraceRecorder traces;
+        QSignalSpy spy(rig.window.get(), &WallpaperWindow::gaveUp);
+        int ended = 0;
+        rig.window->onEnded = [&] { ++ended; };
+        rig.window->play(clip, loop, VideoRenderPattern::fill, 0);
+        for (int i = 0; i < 3; ++i)
+            rig.player->fail(QStringLiteral("no decoder"));
+        QCOMPARE(spy.count(), 0);
+        rig.player->fail(QStringLiteral("no decoder"));
+        QCOMPARE(spy.count(), gaveUp);
+        QCOMPARE(traces.lines.contains(QStringLiteral("[WallpaperWindow 4242] treating clip.mp4 as ended")), gaveUp == 1);
+        // Later triggers of the same video do not end it again, nor does a late end event.
+        rig.player->stall();
+        rig.player->finish();
+        QCOMPARE(spy.count(), gaveUp);
+        QCOMPARE(ended, 0);
+    }
+
     void failureWithoutMessageSaysUnknownError()
     {
         Rig rig;

@@ -384,6 +384,76 @@ private Q_SLOTS:
         QCOMPARE(rig.played(), QStringList());
     }
 
+    // An unplayable file in a group that moves on at each video's end: the
+    // give-up counts as its end, failed files are skipped, and a folder of
+    // nothing but failures waits instead of spinning.
+    void givenUpVideosMoveTheGroupOnWithoutSpinning()
+    {
+        Rig rig({kA, kB});
+        rig.useDefault(rig.folder(QStringLiteral("v"), 3), 600);
+        rig.change([](PlaylistConfig &c) { c.rotateOnVideoEnd = true; });
+        rig.controller->start();
+        QCOMPARE(rig.played(), list({"1001:v1.mp4", "1002:v1.mp4"}));
+
+        TraceRecorder traces;
+        // The second display's give-up is the same video's: ignored, as its end would be.
+        rig.engine.onVideoGaveUp(kB);
+        QCOMPARE(rig.played(), QStringList());
+        rig.engine.onVideoGaveUp(kA);
+        QCOMPARE(rig.played(), list({"1001:v2.mp4", "1002:v2.mp4"}));
+        QCOMPARE(rig.store.load().currentIndex, 1);
+        QVERIFY(traces.lines.contains(QStringLiteral("videoGaveUp: group=default file=v1.mp4, treated as its end")));
+        QCOMPARE(rig.posters, list({"v1.mp4", "v1.mp4", "v2.mp4"}));
+
+        // v2 plays to its end; v3 gives up; v1 is next, and gives up again: a
+        // normal end forgot the earlier failures, so v2 is tried once more.
+        rig.engine.onVideoEnded(kA);
+        QCOMPARE(rig.played(), list({"1001:v3.mp4", "1002:v3.mp4"}));
+        rig.engine.onVideoGaveUp(kA);
+        QCOMPARE(rig.played(), list({"1001:v1.mp4", "1002:v1.mp4"}));
+        rig.engine.onVideoGaveUp(kA);
+        QCOMPARE(rig.played(), list({"1001:v2.mp4", "1002:v2.mp4"}));
+        // v2 now fails too: v3 and v1 already did, so the group waits.
+        rig.engine.onVideoGaveUp(kA);
+        QCOMPARE(rig.played(), QStringList());
+        QVERIFY(traces.contains(QStringLiteral("every video gave up; waiting for a change or the interval")));
+        rig.clock.advance(300);
+        rig.controller->tick(false);
+        QCOMPARE(rig.played(), QStringList());
+
+        // After the interval the group tries its next video once more.
+        rig.clock.advance(301);
+        rig.controller->tick(false);
+        QCOMPARE(rig.played(), list({"1001:v3.mp4", "1002:v3.mp4"}));
+        rig.controller->tick(false);
+        QCOMPARE(rig.played(), QStringList());
+    }
+
+    void givenUpVideosAreSkippedAndForgottenOnAChange()
+    {
+        Rig rig({kA});
+        const QString folder = rig.folder(QStringLiteral("v"), 3);
+        rig.useDefault(folder, 600);
+        rig.change([](PlaylistConfig &c) { c.rotateOnVideoEnd = true; });
+        rig.controller->start();
+        rig.played();
+        rig.engine.onVideoGaveUp(kA); // v1
+        QCOMPARE(rig.played(), list({"1001:v2.mp4"}));
+        // From the end, the next after v2 is v1, which already gave up: skipped.
+        rig.change([](PlaylistConfig &c) { c.orderPattern = PlaybackOrderPattern::fromEnd; });
+        rig.engine.onVideoGaveUp(kA); // v2
+        QCOMPARE(rig.played(), list({"1001:v3.mp4"}));
+        rig.engine.onVideoGaveUp(kA); // v3: every video gave up
+        QCOMPARE(rig.played(), QStringList());
+
+        // A new file in the folder is a change: the group starts afresh.
+        Rig::addVideo(folder, QStringLiteral("v4.mp4"));
+        rig.controller->tick(false);
+        QCOMPARE(rig.played(), list({"1001:v3.mp4"}));
+        rig.engine.onVideoGaveUp(kA);
+        QCOMPARE(rig.played(), list({"1001:v2.mp4"}));
+    }
+
     void mainDisplayGroupDrivesTheSystemWallpaper()
     {
         Rig rig({kA, kB});

@@ -1,6 +1,7 @@
 #include "platform/MakePlatform.h"
 
 #include "platform/linux/DesktopEnvironment.h"
+#include "platform/linux/FreedesktopNotifications.h"
 #include "platform/linux/GSettingsDesktopPicture.h"
 #include "platform/linux/LinuxLockScreen.h"
 #include "platform/linux/LinuxSessionEvents.h"
@@ -73,6 +74,7 @@ std::unique_ptr<PlatformServices> makePlatform()
     services->signatureVerifier = std::make_unique<OpenSslSignatureVerifier>();
     services->packageInstaller = std::make_unique<PackageKitInstaller>();
     services->foregroundWindow = std::make_unique<X11ForegroundWindow>();
+    services->notifications = std::make_unique<FreedesktopNotifications>();
     return services;
 }
 

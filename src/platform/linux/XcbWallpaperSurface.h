@@ -2,65 +2,18 @@
 
 #include "platform/WallpaperSurface.h"
 
-#include <QList>
-#include <QObject>
-#include <QSet>
-#include <QTimer>
+#include <QElapsedTimer>
 
 #include <memory>
 
-class QSocketNotifier;
-typedef struct xcb_connection_t xcb_connection_t;
-
 namespace orvella {
 
-class XcbWallpaperSurface;
-struct XcbAtoms;
+class XcbDesktop;
 
-// The X11 side of every wallpaper surface: one connection of its own, the
-// events that can change what is visible, and the visibility evaluation.
-class XcbDesktop final : public QObject
-{
-    Q_OBJECT
-public:
-    XcbDesktop();
-    ~XcbDesktop() override;
-
-    bool isValid() const { return connection != nullptr; }
-    xcb_connection_t *xcb() const { return connection; }
-    const XcbAtoms &atoms() const { return *atomTable; }
-    quint32 rootWindow() const { return root; }
-    quint32 rootVisual() const { return visual; }
-    quint32 blackPixel() const { return black; }
-
-    QRect nativeFrame(const QString &key, const QRect &frame) const;
-    void add(XcbWallpaperSurface *surface);
-    void remove(XcbWallpaperSurface *surface);
-    // Something may have changed what can be seen; evaluated once per burst.
-    void scheduleEvaluation();
-    void flush();
-
-    // Reads every pending event and, after a burst, re-evaluates visibility.
-    void processEvents(bool readSocket = true);
-    void evaluate();
-
-private:
-    void handleEvent(const void *event);
-    void watchClients(const QList<quint32> &clients);
-    XcbWallpaperSurface *surfaceFor(quint32 window) const;
-
-    xcb_connection_t *connection = nullptr;
-    std::unique_ptr<XcbAtoms> atomTable;
-    quint32 root = 0;
-    quint32 visual = 0;
-    quint32 black = 0;
-    QSocketNotifier *notifier = nullptr;
-    QTimer evaluation;
-    QList<XcbWallpaperSurface *> surfaces;
-    QSet<quint32> watchedClients;
-};
-
-// A wallpaper surface as an X11 window of desktop type.
+// A wallpaper surface as an X11 window of desktop type. It is not handed to
+// the window manager (override-redirect): a frame around it would take the
+// clicks meant for the desktop. It keeps its own place in the stacking
+// instead (see XcbDesktop::evaluate).
 class XcbWallpaperSurface final : public WallpaperSurface
 {
     Q_OBJECT
@@ -74,6 +27,7 @@ public:
     void orderOut() override;
     bool isVisible() const override { return visible; }
     quintptr nativeHandle() const override { return window; }
+    bool hidesDesktopIcons() const override { return hidingIcons; }
 
     // The frame in X11 pixels.
     QRect nativeFrame() const { return xFrame; }
@@ -81,6 +35,7 @@ public:
 private:
     friend class XcbDesktop;
     void setVisible(bool value);
+    void setHidingDesktopIcons(bool value);
 
     std::shared_ptr<XcbDesktop> desktop;
     quint32 window = 0;
@@ -90,6 +45,9 @@ private:
     bool orderedFront = false;
     bool fullyObscured = false;
     bool visible = false;
+    bool hidingIcons = false;
+    QElapsedTimer restackClock;
+    int restacks = 0;
 };
 
 class XcbWallpaperSurfaceFactory final : public WallpaperSurfaceFactory

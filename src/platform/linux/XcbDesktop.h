@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QRect>
+#include <QSet>
+#include <QTimer>
+
+#include <memory>
+
+class QSocketNotifier;
+typedef struct xcb_connection_t xcb_connection_t;
+
+namespace orvella {
+
+class XcbWallpaperSurface;
+
+struct XcbAtoms
+{
+    quint32 windowType = 0, typeDesktop = 0, typeNormal = 0, typeDialog = 0, typeDock = 0, typeUtility = 0,
+            typeToolbar = 0, typeSplash = 0;
+    quint32 state = 0, stateBelow = 0, stateSticky = 0, stateSkipTaskbar = 0, stateSkipPager = 0, stateHidden = 0;
+    quint32 wmDesktop = 0, currentDesktop = 0, clientList = 0, clientListStacking = 0, frameExtents = 0;
+    quint32 wmState = 0, netWmName = 0, utf8String = 0, wmPid = 0, strut = 0, strutPartial = 0, compositor = 0;
+};
+
+// The X11 side of every wallpaper surface: one connection of its own, the
+// events that can change what is visible or where the wallpapers belong in
+// the stacking, and the evaluation of both.
+class XcbDesktop final : public QObject
+{
+    Q_OBJECT
+public:
+    XcbDesktop();
+    ~XcbDesktop() override;
+
+    bool isValid() const { return connection != nullptr; }
+    xcb_connection_t *xcb() const { return connection; }
+    const XcbAtoms &atoms() const { return *atomTable; }
+    quint32 rootWindow() const { return root; }
+    quint32 rootVisual() const { return visual; }
+    quint32 blackPixel() const { return black; }
+
+    QRect nativeFrame(const QString &key, const QRect &frame) const;
+    void add(XcbWallpaperSurface *surface);
+    void remove(XcbWallpaperSurface *surface);
+    // Something may have changed what can be seen; evaluated once per burst.
+    void scheduleEvaluation();
+    void flush();
+
+    // Reads every pending event and, after a burst, re-evaluates.
+    void processEvents(bool readSocket = true);
+    // Visibility of every surface, and each surface's place in the stacking:
+    // directly above a desktop window that paints an opaque backdrop, else
+    // below every managed window. A surface out of place is restacked.
+    void evaluate();
+
+private:
+    void handleEvent(const void *event);
+    void watchClients(const QList<quint32> &clients);
+    XcbWallpaperSurface *surfaceFor(quint32 window) const;
+    bool mayRestack(XcbWallpaperSurface *surface);
+
+    xcb_connection_t *connection = nullptr;
+    std::unique_ptr<XcbAtoms> atomTable;
+    quint32 root = 0;
+    quint32 visual = 0;
+    quint32 black = 0;
+    int screenNumber = 0;
+    QRect rootRect;
+    QSocketNotifier *notifier = nullptr;
+    QTimer evaluation;
+    QList<XcbWallpaperSurface *> surfaces;
+    QSet<quint32> watchedClients;
+};
+
+} // namespace orvella
