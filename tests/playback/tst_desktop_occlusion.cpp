@@ -80,6 +80,8 @@ private Q_SLOTS:
         // raised above it does.
         QTest::newRow("desktop window below") << QList<Window>{desktopWindow(display, false)} << false;
         QTest::newRow("desktop window above") << QList<Window>{desktopWindow(display, true)} << true;
+        QTest::newRow("see-through desktop window above")
+            << QList<Window>{Window{display, Kind::desktop, true, true, {}, true}} << false;
         // A hidden panel's strut no longer reserves anything.
         QTest::newRow("hidden panel's strut")
             << QList<Window>{Window{topPanel, Kind::dock, false, true, {topPanel}}, normal(belowPanel)} << false;

@@ -170,16 +170,17 @@ private Q_SLOTS:
                                      "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "accepts input or input focus: False"})
             QVERIFY2(properties.contains(QLatin1String(expected)), expected);
 
-        // The pointer over the wallpaper is over no window of ours or mpv's:
-        // clicks go to what lies below (the window manager's desktop).
+        // The pointer over the wallpaper is over no window of ours or mpv's,
+        // nor a window manager's frame around it: with no desktop window,
+        // clicks reach the root window (the window manager's desktop menu).
         run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(screen.center().x()),
                                         QString::number(screen.center().y())});
         const QList<quint32> path = windowsUnderPointer();
-        QVERIFY(!path.isEmpty());
         const quint32 ours = quint32(window->surface().nativeHandle());
         QVERIFY2(!path.contains(ours), "the wallpaper takes the pointer");
         for (const quint32 child : childrenOf(ours))
             QVERIFY2(!path.contains(child), "the player's window takes the pointer");
+        QVERIFY2(path.isEmpty(), "something over the wallpaper takes the pointer");
     }
 
     void coveredDisplayPausesAndUncoveredResumes()

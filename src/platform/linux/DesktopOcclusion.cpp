@@ -29,8 +29,11 @@ bool DesktopOcclusion::covered(const QRect &display, const QList<Window> &window
             everything += window.frame;
             break;
         case Kind::dock:
-        case Kind::desktop:
             everything += window.frame;
+            break;
+        case Kind::desktop:
+            if (!window.seeThrough)
+                everything += window.frame;
             break;
         case Kind::popup:
             break;

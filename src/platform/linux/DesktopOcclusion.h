@@ -27,13 +27,14 @@ public:
         bool shown = true;     // viewable, on the current desktop, not minimised or hidden
         bool aboveWallpaper = true;
         QList<QRect> struts;   // screen-edge space it reserves (panels)
+        bool seeThrough = false; // a desktop window a compositor shows the wallpaper through
     };
 
     // The part of `area` that no panel reserves: what a maximised window fills.
     static QRegion workArea(const QRect &area, const QList<Window> &windows);
 
     // Nothing of `display` can be seen when the windows above the wallpaper
-    // cover it (normal windows, docks, and desktop windows stacked above it),
+    // cover it (normal windows, docks, and opaque desktop windows stacked above it),
     // or when normal windows alone fill the work area of the display, the
     // panels holding the rest. Compositors keep the X server from telling
     // this, so it is worked out from the geometry.

@@ -469,6 +469,7 @@ void XcbDesktop::evaluate()
         window.struts = strutRects(values32(strutPartial.value), values32(strut.value), rootRect);
         // A desktop window with an alpha channel lets a compositor show what is below it.
         client.opaque = !(compositing && geometry->depth == 32);
+        window.seeThrough = window.kind == DesktopOcclusion::Kind::desktop && !client.opaque;
         const quint32 id = clients.at(i);
         if (indexOf.contains(id))
             client.layer = indexOf.value(id);
