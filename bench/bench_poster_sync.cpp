@@ -134,8 +134,8 @@ int main(int argc, char **argv)
 
     if (withDisplay) {
         QtDisplays displays;
-        RootWindowDesktopPicture root;
         TempPaths paths(dir.path());
+        RootWindowDesktopPicture root(paths);
         SystemClock clock;
         PosterSync sync(displays, root, paths, clock);
         QEventLoop loop;

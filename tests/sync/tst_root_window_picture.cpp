@@ -1,7 +1,14 @@
+#include "fakes/FakeClock.h"
+#include "fakes/FakeDisplays.h"
+#include "fakes/FakePaths.h"
+#include "fakes/VideoFixtures.h"
 #include "platform/ScreenKey.h"
 #include "platform/linux/RootWindowDesktopPicture.h"
+#include "sync/PosterSync.h"
 
+#include <QFileInfo>
 #include <QImage>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -47,6 +54,31 @@ public:
             return XCB_NONE;
         return *static_cast<xcb_pixmap_t *>(xcb_get_property_value(reply.get()));
     }
+
+    // A root picture as feh or Esetroot leave it: a pixmap of this
+    // connection, left half one colour and right half another, named by
+    // both properties and set as the root's background.
+    xcb_pixmap_t setForeignRoot(quint32 leftRgb, quint32 rightRgb)
+    {
+        const int width = screen->width_in_pixels, height = screen->height_in_pixels;
+        const xcb_pixmap_t pixmap = xcb_generate_id(connection);
+        xcb_create_pixmap(connection, screen->root_depth, pixmap, screen->root, uint16_t(width), uint16_t(height));
+        const xcb_gcontext_t gc = xcb_generate_id(connection);
+        xcb_create_gc(connection, gc, pixmap, XCB_GC_FOREGROUND, &leftRgb);
+        const xcb_rectangle_t left{0, 0, uint16_t(width / 2), uint16_t(height)};
+        xcb_poly_fill_rectangle(connection, pixmap, gc, 1, &left);
+        xcb_change_gc(connection, gc, XCB_GC_FOREGROUND, &rightRgb);
+        const xcb_rectangle_t right{int16_t(width / 2), 0, uint16_t(width - width / 2), uint16_t(height)};
+        xcb_poly_fill_rectangle(connection, pixmap, gc, 1, &right);
+        xcb_free_gc(connection, gc);
+        xcb_change_window_attributes(connection, screen->root, XCB_CW_BACK_PIXMAP, &pixmap);
+        xcb_clear_area(connection, 0, screen->root, 0, 0, 0, 0);
+        setPixmapProperty("_XROOTPMAP_ID", pixmap);
+        setPixmapProperty("ESETROOT_PMAP_ID", pixmap);
+        return pixmap;
+    }
+
+    bool alive() { return !xcb_connection_has_error(connection); }
 
     void setPixmapProperty(const char *name, xcb_pixmap_t pixmap)
     {
@@ -107,6 +139,7 @@ class TestRootWindowPicture : public QObject
 
 private:
     QTemporaryDir dir;
+    FakePaths paths;
     QString red, blue, split;
     orvella::Display left, right;
 
@@ -139,7 +172,7 @@ private Q_SLOTS:
 
     void eachDisplayShowsItsPicture()
     {
-        RootWindowDesktopPicture root;
+        RootWindowDesktopPicture root(paths);
         XReader x;
         QString error;
         QVERIFY2(root.setPicture(left, red, error), qPrintable(error));
@@ -166,7 +199,7 @@ private Q_SLOTS:
 
     void pictureCoversTheAreaCentred()
     {
-        RootWindowDesktopPicture root;
+        RootWindowDesktopPicture root(paths);
         XReader x;
         QString error;
         QVERIFY(root.setPicture(left, split, error));
@@ -177,21 +210,60 @@ private Q_SLOTS:
         QVERIFY(near(x.pixel(pixmap, area.left() + 2, area.top() + 5), QColor(0, 200, 0)));
     }
 
-    // Another program that sets the root picture takes over; we no longer claim to know it.
-    void foreignRootPictureIsNotReported()
+    // Another program's root picture has no file: what each display shows of
+    // it is copied into one, and its pixmap is neither freed nor its owner ended.
+    void foreignRootPictureIsCopiedAndKept()
     {
-        RootWindowDesktopPicture root;
+        RootWindowDesktopPicture root(paths);
         XReader x;
         QString error;
         QVERIFY(root.setPicture(left, red, error));
-        const xcb_pixmap_t foreign = xcb_generate_id(x.connection);
-        xcb_create_pixmap(x.connection, x.screen->root_depth, foreign, x.screen->root, 16, 16);
-        x.setPixmapProperty("_XROOTPMAP_ID", foreign);
-        QVERIFY(!root.currentPicture(left));
+        const xcb_pixmap_t foreign = x.setForeignRoot(0x10A040, 0xE0C000);
+        const QString copy = root.currentPicture(left).value_or(QString());
+        QCOMPARE(QFileInfo(copy).absolutePath(), root.copiesDirectory());
+        const QImage image(copy);
+        QCOMPARE(image.size(), left.frame.size());
+        QVERIFY(near(image.pixelColor(image.rect().center()), QColor(0x10, 0xA0, 0x40)));
+        QVERIFY(near(QImage(root.currentPicture(right).value_or(QString())).pixelColor(5, 5), QColor(0xE0, 0xC0, 0x00)));
+
         QVERIFY(root.setPicture(right, blue, error));
-        QVERIFY(x.exists(foreign)); // not ours to free
+        QVERIFY(x.alive());
+        QVERIFY(x.exists(foreign));
+        // The left display still shows the other program's picture.
+        const xcb_pixmap_t now = x.pixmapProperty("_XROOTPMAP_ID");
+        QVERIFY(near(x.pixel(now, left.frame.center().x(), left.frame.center().y()), QColor(0x10, 0xA0, 0x40)));
         QCOMPARE(root.currentPicture(right).value_or(QString()), blue);
-        QVERIFY(!root.currentPicture(left));
+    }
+
+    // The whole road: a user's picture set by another program, a poster sync,
+    // and a restore that brings the very pixels back.
+    void syncThenRestoreBringsTheUsersPictureBack()
+    {
+        XReader x;
+        const xcb_pixmap_t foreign = x.setForeignRoot(0x3060C0, 0xC03060);
+        const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
+        QVERIFY(VideoFixtures::colourSequence(clip, {QStringLiteral("0xF0F0F0")}, 2));
+        FakeDisplays displays;
+        displays.setDisplays({left, right});
+        FakeClock clock;
+        RootWindowDesktopPicture root(paths);
+        PosterSync sync(displays, root, paths, clock);
+        QSignalSpy finished(&sync, &PosterSync::syncFinished);
+        sync.sync(clip);
+        QVERIFY(finished.wait(60000));
+        QVERIFY(!finished.first().first().toString().isEmpty());
+        QVERIFY(near(x.pixel(x.screen->root, left.frame.center().x(), 10), QColor(0xF0, 0xF0, 0xF0)));
+        QCOMPARE(sync.loadState().size(), 2);
+        QVERIFY(x.alive() && x.exists(foreign));
+
+        QVERIFY(sync.restoreOriginals());
+        const xcb_pixmap_t restored = x.pixmapProperty("_XROOTPMAP_ID");
+        for (xcb_drawable_t drawable : {xcb_drawable_t(restored), xcb_drawable_t(x.screen->root)}) {
+            for (const QPoint &point : {left.frame.topLeft(), left.frame.center(), left.frame.bottomRight()})
+                QCOMPARE(x.pixel(drawable, point.x(), point.y()), QColor(0x30, 0x60, 0xC0));
+            for (const QPoint &point : {right.frame.topLeft(), right.frame.center(), right.frame.bottomRight()})
+                QCOMPARE(x.pixel(drawable, point.x(), point.y()), QColor(0xC0, 0x30, 0x60));
+        }
     }
 
     // With high-DPI scaling the display's frame is in scaled pixels; the
@@ -203,7 +275,7 @@ private Q_SLOTS:
         QVERIFY(!name.isEmpty());
         const int width = x.screen->width_in_pixels, height = x.screen->height_in_pixels;
         const orvella::Display scaled{screenKeyForConnector(name), name, QRect(0, 0, width / 2, height / 2), {}};
-        RootWindowDesktopPicture root;
+        RootWindowDesktopPicture root(paths);
         QString error;
         QVERIFY(root.setPicture(left, red, error));
         QVERIFY(root.setPicture(right, red, error));
@@ -215,7 +287,7 @@ private Q_SLOTS:
 
     void unreadablePictureFails()
     {
-        RootWindowDesktopPicture root;
+        RootWindowDesktopPicture root(paths);
         QString error;
         QVERIFY(!root.setPicture(left, dir.filePath(QStringLiteral("missing.png")), error));
         QVERIFY(error.contains(QStringLiteral("missing.png")));

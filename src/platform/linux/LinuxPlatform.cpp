@@ -30,7 +30,7 @@ namespace orvella {
 
 namespace {
 // The desktop's own picture service, chosen by the running desktop.
-std::unique_ptr<DesktopPicture> makeDesktopPicture(ProcessRunner &runner, DesktopFamily family)
+std::unique_ptr<DesktopPicture> makeDesktopPicture(ProcessRunner &runner, Paths &paths, DesktopFamily family)
 {
     switch (family) {
     case DesktopFamily::gnome:
@@ -44,7 +44,7 @@ std::unique_ptr<DesktopPicture> makeDesktopPicture(ProcessRunner &runner, Deskto
     case DesktopFamily::other:
         break;
     }
-    return std::make_unique<RootWindowDesktopPicture>();
+    return std::make_unique<RootWindowDesktopPicture>(paths);
 }
 } // namespace
 
@@ -57,7 +57,7 @@ std::unique_ptr<PlatformServices> makePlatform()
     services->userDefaults = std::make_unique<SettingsUserDefaults>();
     services->processRunner = std::make_unique<QtProcessRunner>();
     const DesktopFamily family = runningDesktopFamily();
-    services->desktopPicture = makeDesktopPicture(*services->processRunner, family);
+    services->desktopPicture = makeDesktopPicture(*services->processRunner, *services->paths, family);
     services->lockScreen = std::make_unique<LinuxLockScreen>(*services->processRunner, family);
     services->playerFactory = std::make_unique<MpvPlayerFactory>();
     services->wallpaperSurfaces = std::make_unique<XcbWallpaperSurfaceFactory>();

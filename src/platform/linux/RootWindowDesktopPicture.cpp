@@ -1,11 +1,15 @@
 #include "platform/linux/RootWindowDesktopPicture.h"
 
+#include <QDir>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QSaveFile>
 
+#include "platform/Paths.h"
 #include "platform/ScreenKey.h"
+#include "platform/Trace.h"
 
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
@@ -131,6 +135,13 @@ QJsonObject readNotes(RootConnection &x, xcb_pixmap_t currentRoot)
     return notes.value(QStringLiteral("pictures")).toObject();
 }
 
+// The pixmap the notes were written for, whether or not it is still the root's.
+xcb_pixmap_t readNotesPixmap(RootConnection &x)
+{
+    const QByteArray text = x.stringProperty(x.atom(notesAtomName, false), x.atom("UTF8_STRING"));
+    return xcb_pixmap_t(QJsonDocument::fromJson(text).object().value(QStringLiteral("pixmap")).toInteger(XCB_NONE));
+}
+
 // The picture scaled to cover the area, centred, the overflow cut off.
 QImage covering(const QImage &picture, const QSize &area)
 {
@@ -174,7 +185,67 @@ bool depthUsable(const xcb_setup_t *setup, const xcb_screen_t *screen, QString &
     return true;
 }
 
+// What `pixmap`, as the root background, shows over `area` (root pixels):
+// the pixmap tiles the root window from its origin, as the server draws it.
+std::optional<QImage> areaOfPixmap(RootConnection &x, xcb_pixmap_t pixmap, const QRect &wanted, QString &error)
+{
+    xcb_connection_t *c = x.connection.get();
+    xcb_screen_t *screen = x.screen;
+    if (!depthUsable(xcb_get_setup(c), screen, error))
+        return std::nullopt;
+    const QRect area = wanted.intersected(QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels));
+    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, pixmap), nullptr));
+    if (area.isEmpty() || !geometry || geometry->width == 0 || geometry->height == 0) {
+        error = QStringLiteral("the root pixmap is gone");
+        return std::nullopt;
+    }
+    if (geometry->depth != screen->root_depth) {
+        error = QStringLiteral("the root pixmap has depth %1").arg(geometry->depth);
+        return std::nullopt;
+    }
+    // Only the part that can show in the area is read.
+    const int width = std::min<int>(geometry->width, area.right() + 1);
+    const int height = std::min<int>(geometry->height, area.bottom() + 1);
+    QImage tile(width, height, QImage::Format_RGB32);
+    const int rowsPerRead = std::max(1, int((4u << 20) / uint32_t(width * 4)));
+    for (int row = 0; row < height; row += rowsPerRead) {
+        const int rows = std::min(rowsPerRead, height - row);
+        Reply<xcb_get_image_reply_t> image(xcb_get_image_reply(
+            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, 0, int16_t(row), uint16_t(width), uint16_t(rows), ~0u),
+            nullptr));
+        if (!image || xcb_get_image_data_length(image.get()) < width * rows * 4) {
+            error = QStringLiteral("the root pixmap cannot be read");
+            return std::nullopt;
+        }
+        const uint8_t *data = xcb_get_image_data(image.get());
+        for (int y = 0; y < rows; ++y) {
+            auto *line = reinterpret_cast<QRgb *>(tile.scanLine(row + y));
+            std::memcpy(line, data + size_t(y) * size_t(width) * 4, size_t(width) * 4);
+            for (int i = 0; i < width; ++i)
+                line[i] |= 0xff000000u;
+        }
+    }
+    if (width > area.right() && height > area.bottom())
+        return tile.copy(area);
+    QImage shown(area.size(), QImage::Format_RGB32);
+    QPainter painter(&shown);
+    painter.setBrushOrigin(-area.x(), -area.y());
+    painter.fillRect(shown.rect(), QBrush(tile));
+    painter.end();
+    return shown;
+}
+
 } // namespace
+
+RootWindowDesktopPicture::RootWindowDesktopPicture(Paths &paths)
+    : paths(paths)
+{
+}
+
+QString RootWindowDesktopPicture::copiesDirectory() const
+{
+    return QDir::cleanPath(paths.appDataDir() + QStringLiteral("/RootWindow"));
+}
 
 std::optional<QString> RootWindowDesktopPicture::currentPicture(const Display &display)
 {
@@ -182,10 +253,30 @@ std::optional<QString> RootWindowDesktopPicture::currentPicture(const Display &d
     QString error;
     if (!x.open(error))
         return std::nullopt;
-    const QJsonObject pictures = readNotes(x, x.pixmapProperty(x.atom("_XROOTPMAP_ID", false)));
-    const QString path = pictures.value(display.key).toString();
-    if (path.isEmpty())
+    xcb_pixmap_t root = x.pixmapProperty(x.atom("_XROOTPMAP_ID", false));
+    if (root == XCB_NONE)
+        root = x.pixmapProperty(x.atom("ESETROOT_PMAP_ID", false));
+    const QString noted = readNotes(x, root).value(display.key).toString();
+    if (!noted.isEmpty())
+        return noted;
+    if (root == XCB_NONE)
         return std::nullopt;
+
+    // Someone else's picture (or an area we never drew): keep a copy of what
+    // the display shows, one file per display.
+    std::optional<QImage> shown = areaOfPixmap(x, root, monitorArea(x, display), error);
+    if (!shown) {
+        trace(QStringLiteral("[RootWindow] cannot copy the root picture: ") + error);
+        return std::nullopt;
+    }
+    const QString folder = copiesDirectory();
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/original-") + display.key + QStringLiteral(".png");
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !shown->save(&file, "PNG") || !file.commit()) {
+        trace(QStringLiteral("[RootWindow] cannot write ") + path + QStringLiteral(": ") + file.errorString());
+        return std::nullopt;
+    }
     return path;
 }
 
@@ -217,9 +308,12 @@ bool RootWindowDesktopPicture::setPicture(const Display &display, const QString 
     const xcb_atom_t utf8 = x.atom("UTF8_STRING");
 
     xcb_grab_server(c);
-    const xcb_pixmap_t previous = x.pixmapProperty(rootAtom);
-    const xcb_pixmap_t previousEsetroot = x.pixmapProperty(esetrootAtom);
+    xcb_pixmap_t previous = x.pixmapProperty(rootAtom);
+    if (previous == XCB_NONE)
+        previous = x.pixmapProperty(esetrootAtom);
     QJsonObject pictures = readNotes(x, previous);
+    // Only a pixmap this backend made (the notes name it) is ours to free.
+    const bool previousIsOurs = previous != XCB_NONE && readNotesPixmap(x) == previous;
 
     const xcb_pixmap_t pixmap = xcb_generate_id(c);
     Reply<xcb_generic_error_t> refused(xcb_request_check(
@@ -237,15 +331,21 @@ bool RootWindowDesktopPicture::setPicture(const Display &display, const QString 
     const xcb_rectangle_t everything{0, 0, screen->width_in_pixels, screen->height_in_pixels};
     xcb_poly_fill_rectangle(c, pixmap, gc, 1, &everything);
 
-    // The other displays keep what they showed: start from the current root pixmap.
+    // The other displays keep what they showed: the current root pixmap,
+    // tiled from the origin as the server draws a background.
     if (previous != XCB_NONE) {
         Reply<xcb_get_geometry_reply_t> geometry(
             xcb_get_geometry_reply(c, xcb_get_geometry(c, previous), nullptr));
-        if (geometry && geometry->depth == screen->root_depth)
-            xcb_copy_area(c, previous, pixmap, gc, 0, 0, 0, 0, std::min(geometry->width, screen->width_in_pixels),
-                          std::min(geometry->height, screen->height_in_pixels));
-        else
+        if (geometry && geometry->depth == screen->root_depth) {
+            const uint32_t tiled[] = {XCB_FILL_STYLE_TILED, previous, 0, 0};
+            xcb_change_gc(c, gc, XCB_GC_FILL_STYLE | XCB_GC_TILE | XCB_GC_TILE_STIPPLE_ORIGIN_X
+                                     | XCB_GC_TILE_STIPPLE_ORIGIN_Y, tiled);
+            xcb_poly_fill_rectangle(c, pixmap, gc, 1, &everything);
+            const uint32_t solid = XCB_FILL_STYLE_SOLID;
+            xcb_change_gc(c, gc, XCB_GC_FILL_STYLE, &solid);
+        } else {
             pictures = {};
+        }
     }
 
     const QImage canvas = covering(picture, monitor.size()).copy(area.translated(-monitor.topLeft()));
@@ -265,9 +365,10 @@ bool RootWindowDesktopPicture::setPicture(const Display &display, const QString 
     xcb_change_window_attributes(c, screen->root, XCB_CW_BACK_PIXMAP, &background);
     xcb_clear_area(c, 0, screen->root, 0, 0, 0, 0);
 
-    // The old pixmap was kept alive by a retained client of whoever set it;
-    // free it only when both names agree that it was set the same way.
-    if (previous != XCB_NONE && previous == previousEsetroot)
+    // Our old pixmap lives on in the retained resources of the connection
+    // that made it; ending that client frees it. Another program's pixmap
+    // is left alone: ending its client could end more than a picture.
+    if (previousIsOurs)
         xcb_kill_client(c, previous);
 
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, rootAtom, XCB_ATOM_PIXMAP, 32, 1, &pixmap);
