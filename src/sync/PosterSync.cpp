@@ -108,22 +108,39 @@ void PosterSync::applyPoster(const QString &posterPath)
         prunePosters(posterPath);
 }
 
+QString PosterSync::stateKey(const QString &screenKey, const QString &place)
+{
+    return place.isEmpty() ? screenKey : screenKey + QLatin1Char(':') + place;
+}
+
+std::pair<QString, QString> PosterSync::splitStateKey(const QString &key)
+{
+    // Screen keys never hold a colon; a place name may.
+    const qsizetype colon = key.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return {key, QString()};
+    return {key.left(colon), key.mid(colon + 1)};
+}
+
 void PosterSync::backupOriginalsIfNeeded()
 {
     QHash<QString, QString> state = loadState();
     bool changed = false;
     const QString posterFolder = posterCacheDirectory();
     for (const Display &display : displays.displays()) {
-        if (state.contains(display.key))
-            continue;
-        const std::optional<QString> current = desktopPicture.currentPicture(display);
-        if (!current || current->isEmpty())
-            continue;
-        // A display that already shows one of our posters has no original to keep.
-        if (QDir::cleanPath(QFileInfo(*current).absolutePath()) == posterFolder)
-            continue;
-        state.insert(display.key, *current);
-        changed = true;
+        // Each place of a display (a workspace, an activity, the dark
+        // picture) keeps the picture it had before its first replacement.
+        const DesktopPicture::PictureSet current = desktopPicture.currentPictures(display);
+        for (auto it = current.cbegin(); it != current.cend(); ++it) {
+            const QString key = stateKey(display.key, it.key());
+            if (state.contains(key) || it.value().isEmpty())
+                continue;
+            // A place that already shows one of our posters has no original to keep.
+            if (QDir::cleanPath(QFileInfo(it.value()).absolutePath()) == posterFolder)
+                continue;
+            state.insert(key, it.value());
+            changed = true;
+        }
     }
     if (changed)
         saveState(state);
@@ -189,23 +206,29 @@ QString PosterSync::restoreStatusText(bool restored)
     return restored ? tr("Restored original wallpaper") : tr("Nothing to restore");
 }
 
-bool PosterSync::restoreOriginals()
+bool PosterSync::restoreOriginals(QStringList *restoredDisplays)
 {
     const QHash<QString, QString> state = loadState();
     if (state.isEmpty())
         return false;
     bool restored = false;
     for (const Display &display : displays.displays()) {
-        const auto it = state.constFind(display.key);
-        if (it == state.constEnd())
-            continue;
-        if (!QFileInfo::exists(*it))
+        DesktopPicture::PictureSet originals;
+        for (auto it = state.cbegin(); it != state.cend(); ++it) {
+            const auto [screenKey, place] = splitStateKey(it.key());
+            if (screenKey == display.key && QFileInfo::exists(it.value()))
+                originals.insert(place, it.value());
+        }
+        if (originals.isEmpty())
             continue;
         QString error;
-        if (desktopPicture.setPicture(display, *it, error))
+        if (desktopPicture.restorePictures(display, originals, error)) {
             restored = true;
-        else
+            if (restoredDisplays)
+                restoredDisplays->append(display.name);
+        } else {
             trace(QStringLiteral("restore setDesktopImageURL failed: ") + error);
+        }
     }
     QFile::remove(stateFilePath());
     return restored;

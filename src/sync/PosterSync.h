@@ -3,8 +3,10 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
+#include <utility>
 
 class QThreadPool;
 
@@ -33,8 +35,9 @@ public:
     void sync(const QString &videoPath);
 
     // Puts back every remembered original that still exists and forgets the
-    // remembered ones. True if at least one display got its picture back.
-    bool restoreOriginals();
+    // remembered ones. True if at least one display got its picture back;
+    // their names go to `restoredDisplays` when given.
+    bool restoreOriginals(QStringList *restoredDisplays = nullptr);
 
     // The desktop picture status texts the settings show: while the sync is
     // on or off, and after a restore.
@@ -49,8 +52,13 @@ public:
     void applyPoster(const QString &posterPath);
     void backupOriginalsIfNeeded();
     void prunePosters(const QString &keeping);
+    // The state maps a screen key to the original path of a display with one
+    // picture; a display with several places (DesktopPicture::PictureSet)
+    // has one entry per place, "<screen key>:<place>".
     QHash<QString, QString> loadState() const;
     void saveState(const QHash<QString, QString> &state) const;
+    static QString stateKey(const QString &screenKey, const QString &place);
+    static std::pair<QString, QString> splitStateKey(const QString &key);
 
     // Blocks until every poster that was started has been made (tests, quit).
     void waitForPosters();

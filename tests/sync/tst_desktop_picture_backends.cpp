@@ -86,6 +86,34 @@ private Q_SLOTS:
         QVERIFY(!gnome.currentPicture(any));
     }
 
+    // GNOME's light and dark pictures are remembered and put back each in
+    // its own key; without a remembered dark one the light one serves both.
+    void gnomeRestoresLightAndDarkEachToItsOwn()
+    {
+        FakeProcessRunner runner;
+        runner.setHandler([](const QString &, const QStringList &arguments) {
+            if (arguments.first() != QLatin1String("get"))
+                return FakeProcessRunner::exited(0);
+            return FakeProcessRunner::exited(0, arguments.last() == QLatin1String("picture-uri-dark")
+                                                    ? QByteArray("'file:///usr/share/backgrounds/gnome/blobs-d.svg'\n")
+                                                    : QByteArray("'file:///usr/share/backgrounds/gnome/blobs-l.svg'\n"));
+        });
+        GSettingsDesktopPicture gnome(runner, DesktopFamily::gnome);
+        const orvella::Display any = display(QStringLiteral("HDMI-1"), {});
+        const DesktopPicture::PictureSet current = gnome.currentPictures(any);
+        QCOMPARE(current, (DesktopPicture::PictureSet{{QString(), QStringLiteral("/usr/share/backgrounds/gnome/blobs-l.svg")},
+                                                      {QStringLiteral("picture-uri-dark"), QStringLiteral("/usr/share/backgrounds/gnome/blobs-d.svg")}}));
+        QString error;
+        QVERIFY(gnome.restorePictures(any, current, error));
+        QCOMPARE(runner.commandLines().mid(2),
+                 (QStringList{QStringLiteral("gsettings set org.gnome.desktop.background picture-uri 'file:///usr/share/backgrounds/gnome/blobs-l.svg'"),
+                              QStringLiteral("gsettings set org.gnome.desktop.background picture-uri-dark 'file:///usr/share/backgrounds/gnome/blobs-d.svg'")}));
+        QVERIFY(gnome.restorePictures(any, {{QString(), QStringLiteral("/p/own.jpg")}}, error));
+        QCOMPARE(runner.commandLines().mid(4),
+                 (QStringList{QStringLiteral("gsettings set org.gnome.desktop.background picture-uri 'file:///p/own.jpg'"),
+                              QStringLiteral("gsettings set org.gnome.desktop.background picture-uri-dark 'file:///p/own.jpg'")}));
+    }
+
     void mateUsesAPlainFileName()
     {
         FakeProcessRunner runner;
@@ -163,6 +191,63 @@ private Q_SLOTS:
 
         QVERIFY(!xfce.setPicture(display(QStringLiteral("VGA-1"), {}), QStringLiteral("/p/poster.png"), error));
         QVERIFY(!error.isEmpty());
+    }
+
+    // Every workspace of the monitor is its own place: each is read, and
+    // each gets its own picture back, other monitors untouched.
+    void xfceRemembersAndRestoresEachWorkspace()
+    {
+        FakeProcessRunner runner;
+        runner.setHandler([](const QString &, const QStringList &arguments) {
+            if (arguments.contains(QStringLiteral("-l")))
+                return FakeProcessRunner::exited(0, "/backdrop/screen0/monitorHDMI-1/workspace0/last-image\n"
+                                                    "/backdrop/screen0/monitorHDMI-1/workspace1/last-image\n"
+                                                    "/backdrop/screen0/monitorDP-1/workspace0/last-image\n");
+            if (arguments.contains(QStringLiteral("-s")))
+                return FakeProcessRunner::exited(0);
+            const QString property = arguments.last();
+            return FakeProcessRunner::exited(0, property.contains(QStringLiteral("workspace1")) ? "/home/u/two.png\n"
+                                                                                                : "/home/u/one.png\n");
+        });
+        XfconfDesktopPicture xfce(runner);
+        const orvella::Display hdmi = display(QStringLiteral("HDMI-1"), {});
+        const DesktopPicture::PictureSet current = xfce.currentPictures(hdmi);
+        QCOMPARE(current, (DesktopPicture::PictureSet{
+                              {QStringLiteral("/backdrop/screen0/monitorHDMI-1/workspace0/last-image"), QStringLiteral("/home/u/one.png")},
+                              {QStringLiteral("/backdrop/screen0/monitorHDMI-1/workspace1/last-image"), QStringLiteral("/home/u/two.png")}}));
+        DesktopPicture::PictureSet withStranger = current;
+        withStranger.insert(QStringLiteral("/backdrop/screen0/monitorDP-1/workspace0/last-image"), QStringLiteral("/x.png"));
+        const qsizetype before = runner.commandLines().size();
+        QString error;
+        QVERIFY(xfce.restorePictures(hdmi, withStranger, error));
+        QCOMPARE(runner.commandLines().mid(before),
+                 (QStringList{QStringLiteral("xfconf-query -c xfce4-desktop -p /backdrop/screen0/monitorHDMI-1/workspace0/last-image -s /home/u/one.png"),
+                              QStringLiteral("xfconf-query -c xfce4-desktop -p /backdrop/screen0/monitorHDMI-1/workspace1/last-image -s /home/u/two.png")}));
+    }
+
+    // Each activity's containment is a place named by its id; the restore
+    // reaches containments of any activity by id, and only by a numeric one.
+    void plasmaPlacesAreContainments()
+    {
+        QString sent;
+        PlasmaDesktopPicture plasma([&](const QString &script, QString &output, QString &) {
+            sent = script;
+            output = script.contains(QStringLiteral("readConfig"))
+                ? QStringLiteral("12 file:///usr/share/wallpapers/Next/a.png\n\n")
+                : QStringLiteral("orvella:ok\n");
+            return true;
+        });
+        const orvella::Display screen = display(QStringLiteral("DP-1"), QRect(0, 0, 1920, 1080));
+        QCOMPARE(plasma.currentPictures(screen),
+                 (DesktopPicture::PictureSet{{QStringLiteral("12"), QStringLiteral("/usr/share/wallpapers/Next/a.png")}}));
+        QString error;
+        QVERIFY(plasma.restorePictures(screen, {{QStringLiteral("12"), QStringLiteral("/home/u/one.png")},
+                                                {QStringLiteral("31"), QStringLiteral("/home/u/two.png")},
+                                                {QStringLiteral("7]; evil()"), QStringLiteral("/x.png")}},
+                                       error));
+        QVERIFY(sent.contains(QStringLiteral("var images = {\"12\":\"file:///home/u/one.png\",\"31\":\"file:///home/u/two.png\",};")));
+        QVERIFY(!sent.contains(QStringLiteral("evil")));
+        QVERIFY(!sent.contains(QStringLiteral("screenGeometry"))); // other activities have no screen
     }
 
     void lockScreenStillPictures()

@@ -236,6 +236,45 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(f.sync.stateFilePath()));
     }
 
+    // A display with several places (workspaces, a dark picture): each
+    // keeps its own original, a place that appears later is added, and the
+    // restore gives every place its own picture back.
+    void eachPlaceOfADisplayKeepsItsOwnOriginal()
+    {
+        Fixture f;
+        const QString pictureC = f.paths.homeDir() + QStringLiteral("/Pictures/c.jpg");
+        QFile::copy(f.pictureA, pictureC);
+        const QString leftover = f.sync.posterCacheDirectory() + QStringLiteral("/poster-1000000000000.png");
+        QFile(leftover).open(QIODevice::WriteOnly);
+        f.pictures.places.insert(QStringLiteral("101"), {{QStringLiteral("/ws0"), f.pictureA},
+                                                         {QStringLiteral("/ws1"), f.pictureB},
+                                                         {QStringLiteral("/ws2"), leftover}});
+        const QString poster = f.syncAndWait(clip(QStringLiteral("first.mp4")));
+        QJsonObject state = f.stateFile();
+        QCOMPARE(state.value(QStringLiteral("101:/ws0")).toString(), f.pictureA);
+        QCOMPARE(state.value(QStringLiteral("101:/ws1")).toString(), f.pictureB);
+        QVERIFY(!state.contains(QStringLiteral("101:/ws2"))); // already a poster: no original
+        QCOMPARE(state.value(QStringLiteral("202")).toString(), f.pictureB);
+        QCOMPARE(f.pictures.places.value(QStringLiteral("101")).value(QStringLiteral("/ws1")), poster);
+
+        // A workspace added later is remembered before its first replacement.
+        f.pictures.places[QStringLiteral("101")].insert(QStringLiteral("/ws3"), pictureC);
+        f.clock.advance(1);
+        f.syncAndWait(clip(QStringLiteral("second.mp4")));
+        state = f.stateFile();
+        QCOMPARE(state.value(QStringLiteral("101:/ws3")).toString(), pictureC);
+        QCOMPARE(state.value(QStringLiteral("101:/ws0")).toString(), f.pictureA);
+
+        QStringList restored;
+        QVERIFY(f.sync.restoreOriginals(&restored));
+        const DesktopPicture::PictureSet back = f.pictures.places.value(QStringLiteral("101"));
+        QCOMPARE(back.value(QStringLiteral("/ws0")), f.pictureA);
+        QCOMPARE(back.value(QStringLiteral("/ws1")), f.pictureB);
+        QCOMPARE(back.value(QStringLiteral("/ws3")), pictureC);
+        QCOMPARE(f.pictures.pictures.value(QStringLiteral("202")), f.pictureB);
+        QCOMPARE(restored.size(), 2);
+    }
+
     void failedRestoreIsTracedAndForgotten()
     {
         Fixture f;

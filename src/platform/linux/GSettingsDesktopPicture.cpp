@@ -31,9 +31,9 @@ GSettingsDesktopPicture::GSettingsDesktopPicture(ProcessRunner &runner, DesktopF
     }
 }
 
-std::optional<QString> GSettingsDesktopPicture::currentPicture(const Display &)
+std::optional<QString> GSettingsDesktopPicture::read(const QString &which)
 {
-    const ProcessResult result = runner.run(gsettings, {QStringLiteral("get"), schema, key});
+    const ProcessResult result = runner.run(gsettings, {QStringLiteral("get"), schema, which});
     if (!result.started || result.crashed || result.exitCode != 0)
         return std::nullopt;
     const QString path = localPathFromPicture(parseGVariantString(QString::fromUtf8(result.standardOutput)));
@@ -42,21 +42,65 @@ std::optional<QString> GSettingsDesktopPicture::currentPicture(const Display &)
     return path;
 }
 
-bool GSettingsDesktopPicture::setPicture(const Display &, const QString &imagePath, QString &error)
+bool GSettingsDesktopPicture::write(const QString &which, const QString &imagePath, QString &error)
 {
     const QString value = usesUri ? QUrl::fromLocalFile(imagePath).toString(QUrl::FullyEncoded) : imagePath;
-    const ProcessResult result = runner.run(gsettings, {QStringLiteral("set"), schema, key, gvariantString(value)});
+    const ProcessResult result = runner.run(gsettings, {QStringLiteral("set"), schema, which, gvariantString(value)});
     if (!result.started) {
         error = QStringLiteral("gsettings could not be started");
         return false;
     }
     if (result.crashed || result.exitCode != 0) {
-        error = QStringLiteral("gsettings set %1 %2 failed with status %3").arg(schema, key).arg(result.exitCode);
+        error = QStringLiteral("gsettings set %1 %2 failed with status %3").arg(schema, which).arg(result.exitCode);
         return false;
     }
+    return true;
+}
+
+std::optional<QString> GSettingsDesktopPicture::currentPicture(const Display &)
+{
+    return read(key);
+}
+
+DesktopPicture::PictureSet GSettingsDesktopPicture::currentPictures(const Display &)
+{
+    PictureSet pictures;
+    if (const std::optional<QString> light = read(key))
+        pictures.insert(QString(), *light);
+    if (!darkKey.isEmpty()) {
+        if (const std::optional<QString> dark = read(darkKey))
+            pictures.insert(darkKey, *dark);
+    }
+    return pictures;
+}
+
+bool GSettingsDesktopPicture::setPicture(const Display &, const QString &imagePath, QString &error)
+{
+    if (!write(key, imagePath, error))
+        return false;
     // GNOME before 42 has no dark picture; the light one is what it shows then.
-    if (!darkKey.isEmpty())
-        runner.run(gsettings, {QStringLiteral("set"), schema, darkKey, gvariantString(value)});
+    if (!darkKey.isEmpty()) {
+        QString ignored;
+        write(darkKey, imagePath, ignored);
+    }
+    return true;
+}
+
+bool GSettingsDesktopPicture::restorePictures(const Display &, const PictureSet &pictures, QString &error)
+{
+    const QString light = pictures.value(QString(), pictures.value(darkKey));
+    if (light.isEmpty()) {
+        error = QStringLiteral("no picture to put back");
+        return false;
+    }
+    if (!write(key, light, error))
+        return false;
+    // Without a remembered dark picture the light one serves for both, as
+    // it did before the dark key existed: never leave a poster behind.
+    if (!darkKey.isEmpty()) {
+        QString ignored;
+        write(darkKey, pictures.value(darkKey, light), ignored);
+    }
     return true;
 }
 

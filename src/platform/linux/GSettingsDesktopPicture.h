@@ -17,8 +17,14 @@ public:
 
     std::optional<QString> currentPicture(const Display &display) override;
     bool setPicture(const Display &display, const QString &imagePath, QString &error) override;
+    // GNOME's dark picture is a place of its own, named after its key.
+    PictureSet currentPictures(const Display &display) override;
+    bool restorePictures(const Display &display, const PictureSet &pictures, QString &error) override;
 
 private:
+    std::optional<QString> read(const QString &key);
+    bool write(const QString &key, const QString &imagePath, QString &error);
+
     ProcessRunner &runner;
     QString schema;
     QString key;

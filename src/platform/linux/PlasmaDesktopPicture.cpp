@@ -7,6 +7,7 @@
 #include <QDBusReply>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace orvella {
@@ -69,6 +70,31 @@ QString PlasmaDesktopPicture::readScript(const Display &display)
                          " print(d.readConfig(\"Image\")); break; }");
 }
 
+QString PlasmaDesktopPicture::readPlacesScript(const Display &display)
+{
+    return screenMatch(display)
+        + QStringLiteral(" var all = desktops();"
+                         " for (var i = 0; i < all.length; ++i) {"
+                         " var d = all[i]; if (!matches(d) || d.wallpaperPlugin != \"org.kde.image\") continue;"
+                         " d.currentConfigGroup = [\"Wallpaper\", \"org.kde.image\", \"General\"];"
+                         " print(d.id + \" \" + d.readConfig(\"Image\") + \"\\n\"); }");
+}
+
+QString PlasmaDesktopPicture::restoreScript(const QMap<QString, QString> &imageUrlById)
+{
+    QString images;
+    for (auto it = imageUrlById.cbegin(); it != imageUrlById.cend(); ++it)
+        images += scriptString(it.key()) + QLatin1Char(':') + scriptString(it.value()) + QLatin1Char(',');
+    return QStringLiteral("var images = {%1}; var done = 0; var all = desktops();"
+                          " for (var i = 0; i < all.length; ++i) {"
+                          " var d = all[i]; var image = images[String(d.id)]; if (image === undefined) continue;"
+                          " d.wallpaperPlugin = \"org.kde.image\";"
+                          " d.currentConfigGroup = [\"Wallpaper\", \"org.kde.image\", \"General\"];"
+                          " d.writeConfig(\"Image\", image); ++done; }"
+                          " print(done > 0 ? \"%2\" : \"no such desktop\");")
+        .arg(images, okMarker);
+}
+
 bool PlasmaDesktopPicture::evaluateOverDBus(const QString &script, QString &output, QString &error)
 {
     QDBusInterface shell(QStringLiteral("org.kde.plasmashell"), QStringLiteral("/PlasmaShell"),
@@ -96,6 +122,45 @@ std::optional<QString> PlasmaDesktopPicture::currentPicture(const Display &displ
     if (path.isEmpty())
         return std::nullopt;
     return path;
+}
+
+DesktopPicture::PictureSet PlasmaDesktopPicture::currentPictures(const Display &display)
+{
+    PictureSet pictures;
+    QString output;
+    QString error;
+    if (!evaluate(readPlacesScript(display), output, error))
+        return pictures;
+    const QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &line : lines) {
+        const qsizetype space = line.indexOf(QLatin1Char(' '));
+        if (space <= 0)
+            continue;
+        const QString path = localPathFromPicture(line.mid(space + 1));
+        if (!path.isEmpty())
+            pictures.insert(line.left(space), path);
+    }
+    return pictures;
+}
+
+bool PlasmaDesktopPicture::restorePictures(const Display &display, const PictureSet &pictures, QString &error)
+{
+    QMap<QString, QString> byId;
+    static const QRegularExpression containmentId(QStringLiteral("^[0-9]+$"));
+    for (auto it = pictures.cbegin(); it != pictures.cend(); ++it) {
+        if (containmentId.match(it.key()).hasMatch())
+            byId.insert(it.key(), QUrl::fromLocalFile(it.value()).toString(QUrl::FullyEncoded));
+    }
+    if (byId.isEmpty())
+        return DesktopPicture::restorePictures(display, pictures, error);
+    QString output;
+    if (!evaluate(restoreScript(byId), output, error))
+        return false;
+    if (output.trimmed() != okMarker) {
+        error = output.trimmed().isEmpty() ? QStringLiteral("the Plasma shell did not set the picture") : output.trimmed();
+        return false;
+    }
+    return true;
 }
 
 bool PlasmaDesktopPicture::setPicture(const Display &display, const QString &imagePath, QString &error)

@@ -46,17 +46,37 @@ QStringList XfconfDesktopPicture::imageProperties(const QStringList &properties,
     return matching;
 }
 
+std::optional<QString> XfconfDesktopPicture::read(const QString &property)
+{
+    const ProcessResult result = runner.run(tool, {QStringLiteral("-c"), channel, QStringLiteral("-p"), property});
+    const QString path = QString::fromUtf8(result.standardOutput).trimmed();
+    if (!succeeded(result) || !path.startsWith(QLatin1Char('/')))
+        return std::nullopt;
+    return path;
+}
+
+bool XfconfDesktopPicture::write(const QString &property, const QString &imagePath)
+{
+    return succeeded(runner.run(
+        tool, {QStringLiteral("-c"), channel, QStringLiteral("-p"), property, QStringLiteral("-s"), imagePath}));
+}
+
 std::optional<QString> XfconfDesktopPicture::currentPicture(const Display &display)
 {
     const QStringList properties = imageProperties(listProperties(), display);
     if (properties.isEmpty())
         return std::nullopt;
-    const ProcessResult result =
-        runner.run(tool, {QStringLiteral("-c"), channel, QStringLiteral("-p"), properties.first()});
-    const QString path = QString::fromUtf8(result.standardOutput).trimmed();
-    if (!succeeded(result) || !path.startsWith(QLatin1Char('/')))
-        return std::nullopt;
-    return path;
+    return read(properties.first());
+}
+
+DesktopPicture::PictureSet XfconfDesktopPicture::currentPictures(const Display &display)
+{
+    PictureSet pictures;
+    for (const QString &property : imageProperties(listProperties(), display)) {
+        if (const std::optional<QString> path = read(property))
+            pictures.insert(property, *path);
+    }
+    return pictures;
 }
 
 bool XfconfDesktopPicture::setPicture(const Display &display, const QString &imagePath, QString &error)
@@ -72,12 +92,28 @@ bool XfconfDesktopPicture::setPicture(const Display &display, const QString &ima
         return false;
     }
     for (const QString &property : properties) {
-        const ProcessResult result = runner.run(
-            tool, {QStringLiteral("-c"), channel, QStringLiteral("-p"), property, QStringLiteral("-s"), imagePath});
-        if (!succeeded(result)) {
+        if (!write(property, imagePath)) {
             error = QStringLiteral("xfconf-query could not set ") + property;
             return false;
         }
+    }
+    return true;
+}
+
+bool XfconfDesktopPicture::restorePictures(const Display &display, const PictureSet &pictures, QString &error)
+{
+    // Only this display's properties are written, whatever the set names.
+    const QStringList properties = imageProperties(pictures.keys(), display);
+    if (properties.isEmpty())
+        return DesktopPicture::restorePictures(display, pictures, error);
+    QStringList failed;
+    for (const QString &property : properties) {
+        if (!write(property, pictures.value(property)))
+            failed.append(property);
+    }
+    if (!failed.isEmpty()) {
+        error = QStringLiteral("xfconf-query could not set ") + failed.join(QStringLiteral(", "));
+        return failed.size() < properties.size();
     }
     return true;
 }
