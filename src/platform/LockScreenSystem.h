@@ -20,6 +20,13 @@ struct LockScreenLocations
     QString aerialsExtensionProcess; // ended together with the agent
 };
 
+// What the desktop's lock screen shows besides an aerial video.
+enum class LockScreenPicture {
+    none,           // nothing Orvella can set (the login manager's own screen, or no lock screen)
+    stillPicture,   // a still picture of its own, which can be set
+    desktopPicture, // the desktop picture itself, kept in step by the desktop picture sync
+};
+
 // The lock screen of the running desktop.
 class LockScreenSystem
 {
@@ -28,8 +35,9 @@ public:
 
     virtual LockScreenLocations locations() const = 0;
 
+    virtual LockScreenPicture picture() const = 0;
     // Whether the desktop's lock screen shows a still picture that can be set.
-    virtual bool hasStillPicture() const = 0;
+    bool hasStillPicture() const { return picture() == LockScreenPicture::stillPicture; }
     // The picture (absolute path) the lock screen shows now, if known.
     virtual std::optional<QString> currentStillPicture() = 0;
     // Sets the lock screen picture; false with a description on failure.

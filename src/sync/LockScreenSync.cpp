@@ -162,13 +162,17 @@ void LockScreenSync::restore(std::function<void(bool)> completion)
     });
 }
 
-QString LockScreenSync::statusText(bool lockScreenEnabled) const
+QString LockScreenSync::statusText(bool lockScreenEnabled, bool posterSyncEnabled) const
 {
     if (isAerialAvailable() || system.hasStillPicture())
         return lockScreenEnabled ? tr("Syncing with playlist") : tr("Off");
     // A system with aerial videos can get one; a desktop without them cannot.
     if (!system.locations().aerialsDirectory.isEmpty())
         return tr("No Apple Aerial wallpaper found. Pick one in Screen Saver settings first");
+    if (system.picture() == LockScreenPicture::desktopPicture)
+        return posterSyncEnabled
+            ? tr("The lock screen shows the desktop picture, which follows the playlist")
+            : tr("The lock screen shows the desktop picture; turn on desktop picture sync to follow the playlist");
     return tr("This desktop's lock screen cannot show the wallpaper");
 }
 
@@ -342,6 +346,13 @@ bool LockScreenSync::restoreStillPicture()
             trace(QStringLiteral("restore failed: ") + error);
     }
     QFile::remove(stillPictureStateFilePath());
+    // Our stills are no longer shown anywhere once the user's picture is back.
+    if (restored) {
+        QDir dir(stillPictureDirectory());
+        for (const QString &still : dir.entryList({QStringLiteral("lockscreen-*.png")}, QDir::Files))
+            dir.remove(still);
+        QDir().rmdir(stillPictureDirectory());
+    }
     return restored;
 }
 

@@ -49,8 +49,9 @@ public:
     // true if the original was put back.
     void restore(std::function<void(bool restored)> completion);
 
-    // The lock screen status text for the settings, as the desktop allows it.
-    QString statusText(bool lockScreenEnabled) const;
+    // The lock screen status text for the settings: what really happens on
+    // this desktop's lock screen, with the two toggles as they stand.
+    QString statusText(bool lockScreenEnabled, bool posterSyncEnabled) const;
 
     QString stateFilePath() const;
     QString stillPictureStateFilePath() const;

@@ -11,7 +11,10 @@ class FakeLockScreenSystem final : public LockScreenSystem
 {
 public:
     LockScreenLocations locations() const override { return where; }
-    bool hasStillPicture() const override { return stillPictureSupported; }
+    LockScreenPicture picture() const override
+    {
+        return stillPictureSupported ? LockScreenPicture::stillPicture : shows;
+    }
     std::optional<QString> currentStillPicture() override
     {
         if (stillPicture.isEmpty())
@@ -31,6 +34,7 @@ public:
 
     LockScreenLocations where;
     bool stillPictureSupported = false;
+    LockScreenPicture shows = LockScreenPicture::none; // when there is no still picture
     bool failStillPicture = false;
     QString stillPicture;
     QStringList stillPictureHistory;

@@ -5,6 +5,7 @@
 #include "platform/linux/LinuxLockScreen.h"
 #include "platform/linux/PlasmaDesktopPicture.h"
 #include "platform/linux/XfconfDesktopPicture.h"
+#include "platform/LockScreenSystem.h"
 
 #include <QTest>
 
@@ -250,31 +251,40 @@ private Q_SLOTS:
         QVERIFY(!sent.contains(QStringLiteral("screenGeometry"))); // other activities have no screen
     }
 
-    void lockScreenStillPictures()
+    // What each desktop's lock screen shows, and that only Plasma's own
+    // picture is ever written (GNOME Shell no longer reads its screensaver key).
+    void lockScreenPictures_data()
     {
+        QTest::addColumn<int>("family");
+        QTest::addColumn<int>("shows");
+        QTest::newRow("GNOME") << int(DesktopFamily::gnome) << int(LockScreenPicture::desktopPicture);
+        QTest::newRow("Cinnamon") << int(DesktopFamily::cinnamon) << int(LockScreenPicture::desktopPicture);
+        QTest::newRow("MATE") << int(DesktopFamily::mate) << int(LockScreenPicture::desktopPicture);
+        QTest::newRow("XFCE") << int(DesktopFamily::xfce) << int(LockScreenPicture::none);
+        QTest::newRow("openbox") << int(DesktopFamily::other) << int(LockScreenPicture::none);
+    }
+    void lockScreenPictures()
+    {
+        QFETCH(int, family);
+        QFETCH(int, shows);
         FakeProcessRunner runner;
-        runner.setHandler([](const QString &, const QStringList &arguments) {
-            return FakeProcessRunner::exited(0, arguments.first() == QLatin1String("get")
-                                                    ? QByteArray("'file:///home/u/lock.jpg'")
-                                                    : QByteArray());
-        });
-        LinuxLockScreen gnome(runner, DesktopFamily::gnome);
-        QVERIFY(gnome.hasStillPicture());
-        QVERIFY(gnome.locations().aerialsDirectory.isEmpty());
-        QVERIFY(gnome.locations().wallpaperAgentProcess.isEmpty());
-        QCOMPARE(gnome.currentStillPicture().value_or(QString()), QStringLiteral("/home/u/lock.jpg"));
+        runner.setHandler([](const QString &, const QStringList &) { return FakeProcessRunner::exited(0); });
+        LinuxLockScreen lockScreen(runner, DesktopFamily(family));
+        QCOMPARE(int(lockScreen.picture()), shows);
+        QVERIFY(!lockScreen.hasStillPicture());
+        QVERIFY(lockScreen.locations().aerialsDirectory.isEmpty());
+        QVERIFY(lockScreen.locations().wallpaperAgentProcess.isEmpty());
         QString error;
-        QVERIFY(gnome.setStillPicture(QStringLiteral("/p/still.png"), error));
-        QCOMPARE(runner.commandLines().last(),
-                 QStringLiteral("gsettings set org.gnome.desktop.screensaver picture-uri 'file:///p/still.png'"));
+        QVERIFY(!lockScreen.setStillPicture(QStringLiteral("/p/still.png"), error));
+        QVERIFY(!lockScreen.currentStillPicture());
+        QVERIFY(runner.commandLines().isEmpty());
+    }
 
+    void plasmaLockScreenArguments()
+    {
         QCOMPARE(LinuxLockScreen::kdeWriteArguments(QStringLiteral("file:///p/still.png")).join(u' '),
                  QStringLiteral("--file kscreenlockerrc --group Greeter --group Wallpaper --group org.kde.image "
                                 "--group General --key Image file:///p/still.png"));
-
-        LinuxLockScreen bare(runner, DesktopFamily::other);
-        QVERIFY(!bare.hasStillPicture());
-        QVERIFY(!bare.setStillPicture(QStringLiteral("/p/still.png"), error));
     }
 };
 

@@ -1,5 +1,4 @@
 #include "platform/linux/GSettingsDesktopPicture.h"
-#include "platform/linux/LinuxLockScreen.h"
 #include "platform/linux/QtProcessRunner.h"
 
 #include <QProcess>
@@ -48,14 +47,24 @@ private Q_SLOTS:
         QCOMPARE(localPathFromPicture(parseGVariantString(QString::fromUtf8(dark.standardOutput))), path);
     }
 
-    void lockScreenPictureRoundTrip()
+    // GNOME's own light/dark pair survives a poster and a restore.
+    void lightAndDarkPairComesBack()
     {
         QtProcessRunner runner;
-        LinuxLockScreen gnome(runner, DesktopFamily::gnome);
+        const auto set = [&](const char *key, const char *uri) {
+            return runner.run(QStringLiteral("gsettings"), {QStringLiteral("set"), QStringLiteral("org.gnome.desktop.background"),
+                                                            QString::fromLatin1(key), QString::fromLatin1(uri)});
+        };
+        QCOMPARE(set("picture-uri", "'file:///usr/share/backgrounds/gnome/adwaita-l.jpg'").exitCode, 0);
+        QCOMPARE(set("picture-uri-dark", "'file:///usr/share/backgrounds/gnome/adwaita-d.jpg'").exitCode, 0);
+        GSettingsDesktopPicture gnome(runner, DesktopFamily::gnome);
+        const DesktopPicture::PictureSet originals = gnome.currentPictures(screen);
+        QCOMPARE(originals.size(), 2);
         QString error;
-        const QString path = QStringLiteral("/home/u/.local/share/Orvella/LockScreen/lockscreen-1.png");
-        QVERIFY2(gnome.setStillPicture(path, error), qPrintable(error));
-        QCOMPARE(gnome.currentStillPicture().value_or(QString()), path);
+        QVERIFY(gnome.setPicture(screen, QStringLiteral("/home/u/.local/share/Orvella/PosterCache/poster-1.png"), error));
+        QVERIFY2(gnome.restorePictures(screen, originals, error), qPrintable(error));
+        QCOMPARE(gnome.currentPictures(screen), originals);
+        QCOMPARE(originals.value(QStringLiteral("picture-uri-dark")), QStringLiteral("/usr/share/backgrounds/gnome/adwaita-d.jpg"));
     }
 
     void unknownSchemaIsAFailure()

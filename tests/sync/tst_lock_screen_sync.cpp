@@ -310,6 +310,7 @@ private Q_SLOTS:
 
         QVERIFY(f.restoreAndWait());
         QCOMPARE(f.system.stillPicture, own);
+        QVERIFY2(!QFileInfo::exists(secondStill), "a still left behind by the restore");
         QVERIFY(!f.restoreAndWait());
     }
 
@@ -334,36 +335,48 @@ private Q_SLOTS:
     void statusText_data()
     {
         QTest::addColumn<bool>("aerial");
-        QTest::addColumn<bool>("still");
+        QTest::addColumn<int>("shows");
         QTest::addColumn<bool>("hasAerialFolder");
         QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("posterSync");
         QTest::addColumn<QString>("text");
         const QString syncing = QStringLiteral("Syncing with playlist");
         const QString off = QStringLiteral("Off");
         const QString noAerial = QStringLiteral("No Apple Aerial wallpaper found. Pick one in Screen Saver settings first");
         const QString unsupported = QStringLiteral("This desktop's lock screen cannot show the wallpaper");
-        QTest::newRow("aerial, on") << true << false << true << true << syncing;
-        QTest::newRow("aerial, off") << true << false << true << false << off;
-        QTest::newRow("aerial folder without aerial") << false << false << true << true << noAerial;
-        QTest::newRow("still picture, on") << false << true << false << true << syncing;
-        QTest::newRow("still picture, off") << false << true << false << false << off;
-        QTest::newRow("neither, on") << false << false << false << true << unsupported;
-        QTest::newRow("neither, off") << false << false << false << false << unsupported;
+        const QString follows = QStringLiteral("The lock screen shows the desktop picture, which follows the playlist");
+        const QString turnOn =
+            QStringLiteral("The lock screen shows the desktop picture; turn on desktop picture sync to follow the playlist");
+        const int none = int(LockScreenPicture::none);
+        const int still = int(LockScreenPicture::stillPicture);
+        const int desktop = int(LockScreenPicture::desktopPicture);
+        QTest::newRow("aerial, on") << true << none << true << true << true << syncing;
+        QTest::newRow("aerial, off") << true << none << true << false << true << off;
+        QTest::newRow("aerial folder without aerial") << false << none << true << true << true << noAerial;
+        QTest::newRow("still picture (Plasma), on") << false << still << false << true << false << syncing;
+        QTest::newRow("still picture (Plasma), off") << false << still << false << false << true << off;
+        // GNOME, Cinnamon, MATE: the lock screen toggle changes nothing there.
+        QTest::newRow("desktop picture, sync on") << false << desktop << false << false << true << follows;
+        QTest::newRow("desktop picture, sync off") << false << desktop << false << true << false << turnOn;
+        QTest::newRow("neither, on") << false << none << false << true << true << unsupported;
+        QTest::newRow("neither, off") << false << none << false << false << false << unsupported;
     }
     void statusText()
     {
         QFETCH(bool, aerial);
-        QFETCH(bool, still);
+        QFETCH(int, shows);
         QFETCH(bool, hasAerialFolder);
         QFETCH(bool, enabled);
+        QFETCH(bool, posterSync);
         QFETCH(QString, text);
         Fixture f;
         if (aerial)
             write(f.slot(QStringLiteral("A.mov")), "movie");
         if (!hasAerialFolder)
             f.system.where.aerialsDirectory.clear();
-        f.system.stillPictureSupported = still;
-        QCOMPARE(f.sync.statusText(enabled), text);
+        f.system.stillPictureSupported = shows == int(LockScreenPicture::stillPicture);
+        f.system.shows = LockScreenPicture(shows);
+        QCOMPARE(f.sync.statusText(enabled, posterSync), text);
     }
 };
 

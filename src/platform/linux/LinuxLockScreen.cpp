@@ -9,10 +9,6 @@ namespace orvella {
 
 namespace {
 
-const QString gsettings = QStringLiteral("gsettings");
-const QString gnomeSchema = QStringLiteral("org.gnome.desktop.screensaver");
-const QString gnomeKey = QStringLiteral("picture-uri");
-
 bool succeeded(const ProcessResult &result)
 {
     return result.started && !result.crashed && result.exitCode == 0;
@@ -53,9 +49,20 @@ LockScreenLocations LinuxLockScreen::locations() const
     return {};
 }
 
-bool LinuxLockScreen::hasStillPicture() const
+LockScreenPicture LinuxLockScreen::picture() const
 {
-    return family == DesktopFamily::gnome || (family == DesktopFamily::kde && !kdeWriteTool.isEmpty());
+    switch (family) {
+    case DesktopFamily::kde:
+        return kdeWriteTool.isEmpty() ? LockScreenPicture::none : LockScreenPicture::stillPicture;
+    case DesktopFamily::gnome:
+    case DesktopFamily::cinnamon:
+    case DesktopFamily::mate:
+        return LockScreenPicture::desktopPicture;
+    case DesktopFamily::xfce:
+    case DesktopFamily::other:
+        break;
+    }
+    return LockScreenPicture::none;
 }
 
 QStringList LinuxLockScreen::kdeWriteArguments(const QString &imageUrl)
@@ -71,12 +78,7 @@ QStringList LinuxLockScreen::kdeReadArguments()
 std::optional<QString> LinuxLockScreen::currentStillPicture()
 {
     QString value;
-    if (family == DesktopFamily::gnome) {
-        const ProcessResult result = runner.run(gsettings, {QStringLiteral("get"), gnomeSchema, gnomeKey});
-        if (!succeeded(result))
-            return std::nullopt;
-        value = parseGVariantString(QString::fromUtf8(result.standardOutput));
-    } else if (family == DesktopFamily::kde && !kdeReadTool.isEmpty()) {
+    if (family == DesktopFamily::kde && !kdeReadTool.isEmpty()) {
         const ProcessResult result = runner.run(kdeReadTool, kdeReadArguments());
         if (!succeeded(result))
             return std::nullopt;
@@ -92,9 +94,7 @@ bool LinuxLockScreen::setStillPicture(const QString &imagePath, QString &error)
 {
     const QString url = QUrl::fromLocalFile(imagePath).toString(QUrl::FullyEncoded);
     ProcessResult result;
-    if (family == DesktopFamily::gnome)
-        result = runner.run(gsettings, {QStringLiteral("set"), gnomeSchema, gnomeKey, gvariantString(url)});
-    else if (family == DesktopFamily::kde && !kdeWriteTool.isEmpty())
+    if (family == DesktopFamily::kde && !kdeWriteTool.isEmpty())
         result = runner.run(kdeWriteTool, kdeWriteArguments(url));
     else {
         error = QStringLiteral("this desktop has no lock screen picture");
