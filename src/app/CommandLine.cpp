@@ -24,6 +24,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                 line.playFile = arguments.at(++i);
             if (line.playFile.isEmpty())
                 line.error = QCoreApplication::translate("CommandLine", "Missing video file after --play");
+        } else if (argument == QLatin1String("--restore-wallpaper")) {
+            line.restoreWallpaper = true;
         } else if (argument == QLatin1String("--appearance") && i + 1 < arguments.size()) {
             line.playAppearance = arguments.at(++i);
             if (!enumFromRaw<AppAppearance>(line.playAppearance))
@@ -61,6 +63,10 @@ QString CommandLine::helpText()
         "                   without the rest of Orvella (to try a video).\n"
         "  --appearance light|dark|system\n"
         "                   The wallpaper appearance for --play (dark dims the video).\n"
+        "  --restore-wallpaper\n"
+        "                   Put back your own desktop pictures and lock screen\n"
+        "                   picture, print what was restored and exit. Works\n"
+        "                   whether or not Orvella is running.\n"
         "\n"
         "Environment:\n"
         "  ORVELLA_TRACE=1  Write diagnostic trace lines to standard error.\n");

@@ -16,6 +16,7 @@ struct CommandLine
     QList<QUrl> urls;  // orvella:// URLs handed to the application
     QString playFile;  // --play: a video to show on every display, nothing else
     QString playAppearance = QStringLiteral("system"); // --appearance with --play
+    bool restoreWallpaper = false; // --restore-wallpaper: put the user's own pictures back, then exit
 
     static CommandLine parse(const QStringList &arguments);
     static QString helpText();

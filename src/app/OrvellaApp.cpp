@@ -8,6 +8,7 @@
 #include "platform/Trace.h"
 #include "playback/WallpaperEngine.h"
 #include "shell/UpdaterController.h"
+#include "sync/WallpaperRestore.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -97,6 +98,20 @@ int OrvellaApp::run(int argc, char **argv, const PlatformFactory &makePlatform)
     }
     if (line.showVersion) {
         print(stdout, CommandLine::versionText());
+        return 0;
+    }
+
+    if (line.restoreWallpaper) {
+        if (!displayAvailable()) {
+            print(stderr, QStringLiteral("Orvella needs the graphical desktop whose pictures it restores (DISPLAY is not set).\n"));
+            return 3;
+        }
+        // No single-instance lock: a running Orvella does not stand in the way.
+        QApplication app(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("Orvella"));
+        QApplication::setOrganizationName(QStringLiteral("halvbrook"));
+        const std::unique_ptr<PlatformServices> services = makePlatform();
+        print(stdout, WallpaperRestore::run(*services).join(QLatin1Char('\n')) + QLatin1Char('\n'));
         return 0;
     }
 

@@ -22,6 +22,7 @@ private Q_SLOTS:
         QTest::newRow("url") << QStringList{QStringLiteral("orvella://auth/callback?code=1")} << false << false << 1 << false;
         QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus")} << false << false << 0 << true;
         QTest::newRow("not a url") << QStringList{QStringLiteral("hello")} << false << false << 0 << true;
+        QTest::newRow("restore") << QStringList{QStringLiteral("--restore-wallpaper")} << false << false << 0 << false;
     }
     void parse()
     {
@@ -32,6 +33,7 @@ private Q_SLOTS:
         QTEST(line.showVersion, "version");
         QTEST(int(line.urls.size()), "urls");
         QTEST(!line.error.isEmpty(), "error");
+        QCOMPARE(line.restoreWallpaper, arguments.contains(QStringLiteral("--restore-wallpaper")));
     }
 
     void checkForUpdatesIsAnOptionBesideUrls()
