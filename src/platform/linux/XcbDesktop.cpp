@@ -164,7 +164,8 @@ XcbDesktop::XcbDesktop()
                            "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_HIDDEN", "_NET_WM_DESKTOP",
                            "_NET_CURRENT_DESKTOP", "_NET_CLIENT_LIST", "_NET_CLIENT_LIST_STACKING",
                            "_NET_FRAME_EXTENTS", "WM_STATE", "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_PID",
-                           "_NET_WM_STRUT", "_NET_WM_STRUT_PARTIAL", compositorSelection.constData()};
+                           "_NET_WM_STRUT", "_NET_WM_STRUT_PARTIAL", compositorSelection.constData(),
+                           "_NET_WM_BYPASS_COMPOSITOR"};
     quint32 *targets[] = {&atomTable->windowType, &atomTable->typeDesktop, &atomTable->typeNormal,
                           &atomTable->typeDialog, &atomTable->typeDock, &atomTable->typeUtility,
                           &atomTable->typeToolbar, &atomTable->typeSplash, &atomTable->state,
@@ -173,7 +174,7 @@ XcbDesktop::XcbDesktop()
                           &atomTable->currentDesktop, &atomTable->clientList, &atomTable->clientListStacking,
                           &atomTable->frameExtents, &atomTable->wmState, &atomTable->netWmName,
                           &atomTable->utf8String, &atomTable->wmPid, &atomTable->strut, &atomTable->strutPartial,
-                          &atomTable->compositor};
+                          &atomTable->compositor, &atomTable->bypassCompositor};
     static_assert(std::size(names) == std::size(targets));
     std::vector<xcb_intern_atom_cookie_t> cookies;
     for (const char *name : names)

@@ -21,7 +21,8 @@ struct XcbAtoms
             typeToolbar = 0, typeSplash = 0;
     quint32 state = 0, stateBelow = 0, stateSticky = 0, stateSkipTaskbar = 0, stateSkipPager = 0, stateHidden = 0;
     quint32 wmDesktop = 0, currentDesktop = 0, clientList = 0, clientListStacking = 0, frameExtents = 0;
-    quint32 wmState = 0, netWmName = 0, utf8String = 0, wmPid = 0, strut = 0, strutPartial = 0, compositor = 0;
+    quint32 wmState = 0, netWmName = 0, utf8String = 0, wmPid = 0, strut = 0, strutPartial = 0, compositor = 0,
+            bypassCompositor = 0;
 };
 
 // The X11 side of every wallpaper surface: one connection of its own, the

@@ -54,6 +54,11 @@ XcbWallpaperSurface::XcbWallpaperSurface(std::shared_ptr<XcbDesktop> shared, con
     const xcb_atom_t states[] = {a.stateBelow, a.stateSticky, a.stateSkipTaskbar, a.stateSkipPager};
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, a.state, XCB_ATOM_ATOM, 32, 4, states);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, a.wmDesktop, XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
+    // A compositor takes an unmanaged window that fills the screen for a
+    // full-screen game and stops compositing the others (xfwm4 does): the
+    // panels and menus above the wallpaper would vanish. 2 asks it never to.
+    const quint32 neverBypass = 2;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, a.bypassCompositor, XCB_ATOM_CARDINAL, 32, 1, &neverBypass);
     xcb_icccm_wm_hints_t hints;
     std::memset(&hints, 0, sizeof hints);
     xcb_icccm_wm_hints_set_input(&hints, 0);
