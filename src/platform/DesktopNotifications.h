@@ -10,7 +10,8 @@ class DesktopNotifications
 public:
     virtual ~DesktopNotifications() = default;
 
-    // True when the desktop took the message (a notification service runs).
+    // Returns at once: true when the message went to a running notification
+    // server, false when none runs.
     virtual bool notify(const QString &title, const QString &body) = 0;
 };
 
