@@ -28,7 +28,8 @@ public:
     // display has). On failure returns false and describes the fault in `error`.
     virtual bool setPicture(const Display &display, const QString &imagePath, QString &error) = 0;
 
-    // The picture of each place the display has, where it is a file.
+    // The picture of each place the display has, where it is a file; an
+    // empty path where the desktop is set to show no picture (a plain colour).
     virtual PictureSet currentPictures(const Display &display)
     {
         PictureSet pictures;
@@ -37,7 +38,8 @@ public:
         return pictures;
     }
 
-    // Puts each picture back in its own place; places not named are left alone.
+    // Puts each picture back in its own place (an empty path: no picture);
+    // places not named are left alone.
     virtual bool restorePictures(const Display &display, const PictureSet &pictures, QString &error)
     {
         const QString picture = pictures.value(QString(), pictures.isEmpty() ? QString() : pictures.first());

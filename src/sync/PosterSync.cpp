@@ -133,10 +133,11 @@ void PosterSync::backupOriginalsIfNeeded()
         const DesktopPicture::PictureSet current = desktopPicture.currentPictures(display);
         for (auto it = current.cbegin(); it != current.cend(); ++it) {
             const QString key = stateKey(display.key, it.key());
-            if (state.contains(key) || it.value().isEmpty())
+            if (state.contains(key))
                 continue;
-            // A place that already shows one of our posters has no original to keep.
-            if (QDir::cleanPath(QFileInfo(it.value()).absolutePath()) == posterFolder)
+            // A place that already shows one of our posters has no original to
+            // keep. One without a picture (empty) is kept as such.
+            if (!it.value().isEmpty() && QDir::cleanPath(QFileInfo(it.value()).absolutePath()) == posterFolder)
                 continue;
             state.insert(key, it.value());
             changed = true;
@@ -216,7 +217,7 @@ bool PosterSync::restoreOriginals(QStringList *restoredDisplays)
         DesktopPicture::PictureSet originals;
         for (auto it = state.cbegin(); it != state.cend(); ++it) {
             const auto [screenKey, place] = splitStateKey(it.key());
-            if (screenKey == display.key && QFileInfo::exists(it.value()))
+            if (screenKey == display.key && (it.value().isEmpty() || QFileInfo::exists(it.value())))
                 originals.insert(place, it.value());
         }
         if (originals.isEmpty())

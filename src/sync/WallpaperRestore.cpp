@@ -44,9 +44,11 @@ QStringList WallpaperRestore::run(PlatformServices &services)
             continue;
         QStringList files;
         for (auto it = originals.cbegin(); it != originals.cend(); ++it) {
-            if (PosterSync::splitStateKey(it.key()).first == display.key && QFileInfo::exists(it.value())
-                && !files.contains(it.value()))
-                files.append(it.value());
+            if (PosterSync::splitStateKey(it.key()).first != display.key)
+                continue;
+            const QString file = it.value().isEmpty() ? tr("no picture") : it.value();
+            if ((it.value().isEmpty() || QFileInfo::exists(it.value())) && !files.contains(file))
+                files.append(file);
         }
         files.sort();
         lines.append(tr("Restored the desktop picture of %1: %2").arg(display.name, files.join(QStringLiteral(", "))));

@@ -118,11 +118,21 @@ private Q_SLOTS:
     void mateUsesAPlainFileName()
     {
         FakeProcessRunner runner;
-        runner.setHandler([](const QString &, const QStringList &) { return FakeProcessRunner::exited(0); });
+        runner.setHandler([](const QString &, const QStringList &arguments) {
+            return FakeProcessRunner::exited(0, arguments.first() == QLatin1String("get") ? QByteArray("''\n") : QByteArray());
+        });
         GSettingsDesktopPicture mate(runner, DesktopFamily::mate);
+        const orvella::Display any = display(QStringLiteral("HDMI-1"), {});
         QString error;
-        QVERIFY(mate.setPicture(display(QStringLiteral("HDMI-1"), {}), QStringLiteral("/p/a.png"), error));
+        QVERIFY(mate.setPicture(any, QStringLiteral("/p/a.png"), error));
         QCOMPARE(runner.commandLines(), QStringList{QStringLiteral("gsettings set org.mate.background picture-filename '/p/a.png'")});
+
+        // MATE's default is no picture at all: remembered as such, and put back.
+        QVERIFY(!mate.currentPicture(any));
+        const DesktopPicture::PictureSet original = mate.currentPictures(any);
+        QCOMPARE(original, (DesktopPicture::PictureSet{{QString(), QString()}}));
+        QVERIFY(mate.restorePictures(any, original, error));
+        QCOMPARE(runner.commandLines().last(), QStringLiteral("gsettings set org.mate.background picture-filename ''"));
     }
 
     // The picture's URL reaches the script as one string literal, whatever it holds.

@@ -275,6 +275,18 @@ private Q_SLOTS:
         QCOMPARE(restored.size(), 2);
     }
 
+    // A desktop set to no picture at all (a plain colour) gets that back.
+    void noPictureIsRememberedAsSuch()
+    {
+        Fixture f;
+        f.pictures.places.insert(QStringLiteral("101"), {{QString(), QString()}});
+        f.syncAndWait(clip(QStringLiteral("first.mp4")));
+        QVERIFY(f.stateFile().contains(QStringLiteral("101")));
+        QCOMPARE(f.stateFile().value(QStringLiteral("101")).toString(), QString());
+        QVERIFY(f.sync.restoreOriginals());
+        QCOMPARE(f.pictures.places.value(QStringLiteral("101")).value(QString(), QStringLiteral("unset")), QString());
+    }
+
     void failedRestoreIsTracedAndForgotten()
     {
         Fixture f;

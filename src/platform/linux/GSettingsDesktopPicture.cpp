@@ -36,7 +36,11 @@ std::optional<QString> GSettingsDesktopPicture::read(const QString &which)
     const ProcessResult result = runner.run(gsettings, {QStringLiteral("get"), schema, which});
     if (!result.started || result.crashed || result.exitCode != 0)
         return std::nullopt;
-    const QString path = localPathFromPicture(parseGVariantString(QString::fromUtf8(result.standardOutput)));
+    const QString value = parseGVariantString(QString::fromUtf8(result.standardOutput));
+    // An empty value is a desktop without a picture (MATE's own default).
+    if (value.isEmpty())
+        return QString();
+    const QString path = localPathFromPicture(value);
     if (path.isEmpty())
         return std::nullopt;
     return path;
@@ -44,7 +48,8 @@ std::optional<QString> GSettingsDesktopPicture::read(const QString &which)
 
 bool GSettingsDesktopPicture::write(const QString &which, const QString &imagePath, QString &error)
 {
-    const QString value = usesUri ? QUrl::fromLocalFile(imagePath).toString(QUrl::FullyEncoded) : imagePath;
+    const QString value = usesUri && !imagePath.isEmpty() ? QUrl::fromLocalFile(imagePath).toString(QUrl::FullyEncoded)
+                                                          : imagePath;
     const ProcessResult result = runner.run(gsettings, {QStringLiteral("set"), schema, which, gvariantString(value)});
     if (!result.started) {
         error = QStringLiteral("gsettings could not be started");
@@ -59,7 +64,10 @@ bool GSettingsDesktopPicture::write(const QString &which, const QString &imagePa
 
 std::optional<QString> GSettingsDesktopPicture::currentPicture(const Display &)
 {
-    return read(key);
+    const std::optional<QString> path = read(key);
+    if (!path || path->isEmpty())
+        return std::nullopt;
+    return path;
 }
 
 DesktopPicture::PictureSet GSettingsDesktopPicture::currentPictures(const Display &)
@@ -88,11 +96,11 @@ bool GSettingsDesktopPicture::setPicture(const Display &, const QString &imagePa
 
 bool GSettingsDesktopPicture::restorePictures(const Display &, const PictureSet &pictures, QString &error)
 {
-    const QString light = pictures.value(QString(), pictures.value(darkKey));
-    if (light.isEmpty()) {
+    if (!pictures.contains(QString()) && !pictures.contains(darkKey)) {
         error = QStringLiteral("no picture to put back");
         return false;
     }
+    const QString light = pictures.contains(QString()) ? pictures.value(QString()) : pictures.value(darkKey);
     if (!write(key, light, error))
         return false;
     // Without a remembered dark picture the light one serves for both, as
