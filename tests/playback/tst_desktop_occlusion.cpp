@@ -58,8 +58,16 @@ private Q_SLOTS:
         QTest::newRow("nothing") << QList<Window>{} << false;
         QTest::newRow("one window over everything") << QList<Window>{normal(display)} << true;
         QTest::newRow("two halves") << QList<Window>{normal({0, 0, 960, 1080}), normal({960, 0, 960, 1080})} << true;
-        QTest::newRow("a gap of one pixel")
-            << QList<Window>{normal({0, 0, 960, 1080}), normal({961, 0, 959, 1080})} << false;
+        QTest::newRow("a gap of nine pixels")
+            << QList<Window>{normal({0, 0, 960, 1080}), normal({969, 0, 951, 1080})} << false;
+        // KWin keeps a maximised terminal's character steps: slivers of
+        // wallpaper at its sides and above the panel do not count.
+        QTest::newRow("maximised terminal with its size steps")
+            << QList<Window>{panel({0, 1036, 1920, 44}, {0, 1036, 1920, 44}), normal({2, 0, 1916, 1030})} << true;
+        QTest::newRow("a corner of 20 by 20 uncovered")
+            << QList<Window>{normal({0, 0, 1920, 1060}), normal({0, 1060, 1900, 20})} << false;
+        QTest::newRow("a corner of 6 by 20 uncovered")
+            << QList<Window>{normal({0, 0, 1920, 1060}), normal({0, 1060, 1914, 20})} << true;
         // The everyday case: a maximised window below a panel.
         QTest::newRow("panel and maximised window")
             << QList<Window>{panel(topPanel, topPanel), normal(belowPanel)} << true;

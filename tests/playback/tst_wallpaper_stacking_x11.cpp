@@ -62,14 +62,14 @@ public:
     }
 
     // A mapped window of the given EWMH type, painted in one colour, that
-    // wants button presses; ARGB (depth 32) when `transparent`.
-    xcb_window_t window(const char *type, const QRect &frame, quint32 rgb, bool transparent = false)
+    // wants button presses; ARGB (depth 32, `rgb` with its alpha) when `argb`.
+    xcb_window_t window(const char *type, const QRect &frame, quint32 rgb, bool argb = false)
     {
         const xcb_window_t id = xcb_generate_id(c);
         xcb_visualid_t visual = screen->root_visual;
         uint8_t depth = screen->root_depth;
         xcb_colormap_t colormap = XCB_COPY_FROM_PARENT;
-        if (transparent) {
+        if (argb) {
             for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d)) {
                 if (d.data->depth != 32)
                     continue;
@@ -82,7 +82,7 @@ public:
             colormap = xcb_generate_id(c);
             xcb_create_colormap(c, XCB_COLORMAP_ALLOC_NONE, colormap, screen->root, visual);
         }
-        const quint32 values[] = {transparent ? 0u : rgb, 0, XCB_EVENT_MASK_BUTTON_PRESS, colormap};
+        const quint32 values[] = {rgb, 0, XCB_EVENT_MASK_BUTTON_PRESS, colormap};
         xcb_create_window(c, depth, id, screen->root, int16_t(frame.x()), int16_t(frame.y()), uint16_t(frame.width()),
                           uint16_t(frame.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual,
                           XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP, values);
@@ -259,7 +259,7 @@ private Q_SLOTS:
     // still reaches it through the wallpaper.
     void opaqueDesktopWindowGetsTheClicksAndStaysBelow()
     {
-        const xcb_window_t desktop = desktopWindow(false);
+        const xcb_window_t desktop = desktopWindow();
         startPlaying();
         WallpaperWindow *window = engine->windows().first();
         const xcb_window_t ours = xcb_window_t(window->surface().nativeHandle());
@@ -294,18 +294,33 @@ private Q_SLOTS:
         QVERIFY(!mpvOf(window).mpvPaused());
     }
 
-    // Icons on a see-through desktop window, with a compositor to show
-    // through it: the wallpaper stays below, so the icons stay in sight.
-    void transparentDesktopWindowStaysAbove()
+    // A desktop window with an alpha channel under a compositor: where it is
+    // clear (icons on nothing), the wallpaper stays below it so the icons
+    // stay in sight; where it paints an opaque backdrop all the same (as
+    // Plasma's does), the wallpaper must go above it.
+    void desktopWindowWithAlphaUnderACompositor_data()
     {
+        QTest::addColumn<quint32>("argb");
+        QTest::addColumn<bool>("above");
+        QTest::newRow("clear") << quint32(0x00000000) << false;
+        QTest::newRow("opaque backdrop") << quint32(0xFF00C000) << true;
+    }
+    void desktopWindowWithAlphaUnderACompositor()
+    {
+        QFETCH(quint32, argb);
+        QFETCH(bool, above);
         startCompositor();
-        const xcb_window_t desktop = desktopWindow(true);
+        const xcb_window_t desktop = x.window("_NET_WM_WINDOW_TYPE_DESKTOP", screen, argb, true);
+        made.append(desktop);
+        QTRY_VERIFY_WITH_TIMEOUT(x.managedClients().contains(desktop), changeBoundMs);
         startPlaying();
         WallpaperWindow *window = engine->windows().first();
         const xcb_window_t ours = xcb_window_t(window->surface().nativeHandle());
+        if (above)
+            QTRY_VERIFY_WITH_TIMEOUT(x.stackIndex(ours) > x.stackIndex(desktop), changeBoundMs);
         QTest::qWait(1000);
-        QVERIFY(x.stackIndex(ours) < x.stackIndex(desktop));
-        QVERIFY(!window->surface().hidesDesktopIcons());
+        QCOMPARE(x.stackIndex(ours) > x.stackIndex(desktop), above);
+        QCOMPARE(window->surface().hidesDesktopIcons(), above);
         QVERIFY(window->isVisible());
     }
 
@@ -332,9 +347,9 @@ private Q_SLOTS:
     }
 
 private:
-    xcb_window_t desktopWindow(bool transparent)
+    xcb_window_t desktopWindow()
     {
-        const xcb_window_t desktop = x.window("_NET_WM_WINDOW_TYPE_DESKTOP", screen, 0x00C000, transparent);
+        const xcb_window_t desktop = x.window("_NET_WM_WINDOW_TYPE_DESKTOP", screen, 0x00C000);
         made.append(desktop);
         // Managed, as a desktop's icons window would be, before Orvella starts.
         [&] { QTRY_VERIFY_WITH_TIMEOUT(x.managedClients().contains(desktop), changeBoundMs); }();

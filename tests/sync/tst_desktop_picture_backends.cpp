@@ -244,19 +244,21 @@ private Q_SLOTS:
         PlasmaDesktopPicture plasma([&](const QString &script, QString &output, QString &) {
             sent = script;
             output = script.contains(QStringLiteral("readConfig"))
-                ? QStringLiteral("12 file:///usr/share/wallpapers/Next/a.png\n\n")
+                ? QStringLiteral("12 file:///usr/share/wallpapers/Next/a.png\n\n31 \n")
                 : QStringLiteral("orvella:ok\n");
             return true;
         });
         const orvella::Display screen = display(QStringLiteral("DP-1"), QRect(0, 0, 1920, 1080));
+        // A containment without an image of its own shows Plasma's default: kept as no picture.
         QCOMPARE(plasma.currentPictures(screen),
-                 (DesktopPicture::PictureSet{{QStringLiteral("12"), QStringLiteral("/usr/share/wallpapers/Next/a.png")}}));
+                 (DesktopPicture::PictureSet{{QStringLiteral("12"), QStringLiteral("/usr/share/wallpapers/Next/a.png")},
+                                             {QStringLiteral("31"), QString()}}));
         QString error;
         QVERIFY(plasma.restorePictures(screen, {{QStringLiteral("12"), QStringLiteral("/home/u/one.png")},
-                                                {QStringLiteral("31"), QStringLiteral("/home/u/two.png")},
+                                                {QStringLiteral("31"), QString()},
                                                 {QStringLiteral("7]; evil()"), QStringLiteral("/x.png")}},
                                        error));
-        QVERIFY(sent.contains(QStringLiteral("var images = {\"12\":\"file:///home/u/one.png\",\"31\":\"file:///home/u/two.png\",};")));
+        QVERIFY(sent.contains(QStringLiteral("var images = {\"12\":\"file:///home/u/one.png\",\"31\":\"\",};")));
         QVERIFY(!sent.contains(QStringLiteral("evil")));
         QVERIFY(!sent.contains(QStringLiteral("screenGeometry"))); // other activities have no screen
     }

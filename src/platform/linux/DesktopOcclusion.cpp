@@ -2,6 +2,18 @@
 
 namespace orvella {
 
+namespace {
+// Nothing left that is wider than a sliver in both directions.
+bool onlySlivers(const QRegion &uncovered)
+{
+    for (const QRect &rect : uncovered) {
+        if (rect.width() > DesktopOcclusion::slackPixels && rect.height() > DesktopOcclusion::slackPixels)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 QRegion DesktopOcclusion::workArea(const QRect &area, const QList<Window> &windows)
 {
     QRegion work(area);
@@ -39,12 +51,12 @@ bool DesktopOcclusion::covered(const QRect &display, const QList<Window> &window
             break;
         }
     }
-    if (QRegion(display).subtracted(everything).isEmpty())
+    if (onlySlivers(QRegion(display).subtracted(everything)))
         return true;
     // A maximised window leaves the panels' strips uncovered; those strips
     // are the panels', not the wallpaper's.
     const QRegion work = workArea(display, windows);
-    return !work.isEmpty() && work.subtracted(normal).isEmpty();
+    return !work.isEmpty() && onlySlivers(work.subtracted(normal));
 }
 
 std::optional<qsizetype> DesktopOcclusion::opaqueDesktop(const QRect &display, const QList<Layer> &stack,

@@ -37,8 +37,11 @@ public:
     // cover it (normal windows, docks, and opaque desktop windows stacked above it),
     // or when normal windows alone fill the work area of the display, the
     // panels holding the rest. Compositors keep the X server from telling
-    // this, so it is worked out from the geometry.
+    // this, so it is worked out from the geometry. Slivers no wider than
+    // `slackPixels` do not count: a maximised terminal keeps its character
+    // steps and leaves a few pixels of wallpaper at its edges.
     static bool covered(const QRect &display, const QList<Window> &windows);
+    static constexpr int slackPixels = 8;
 
     // One top-level window of the X stacking, bottom to top.
     struct Layer

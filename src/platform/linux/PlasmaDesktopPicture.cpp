@@ -131,14 +131,23 @@ DesktopPicture::PictureSet PlasmaDesktopPicture::currentPictures(const Display &
     QString error;
     if (!evaluate(readPlacesScript(display), output, error))
         return pictures;
+    static const QRegularExpression containmentId(QStringLiteral("^[0-9]+$"));
     const QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString &line : lines) {
-        const qsizetype space = line.indexOf(QLatin1Char(' '));
-        if (space <= 0)
+    for (const QString &raw : lines) {
+        const QString text = raw.trimmed();
+        const qsizetype space = text.indexOf(QLatin1Char(' '));
+        const QString id = space < 0 ? text : text.left(space);
+        const QString image = space < 0 ? QString() : text.mid(space + 1).trimmed();
+        if (!containmentId.match(id).hasMatch())
             continue;
-        const QString path = localPathFromPicture(line.mid(space + 1));
+        // No image of its own: the containment shows Plasma's default picture.
+        if (image.isEmpty()) {
+            pictures.insert(id, QString());
+            continue;
+        }
+        const QString path = localPathFromPicture(image);
         if (!path.isEmpty())
-            pictures.insert(line.left(space), path);
+            pictures.insert(id, path);
     }
     return pictures;
 }
@@ -149,7 +158,7 @@ bool PlasmaDesktopPicture::restorePictures(const Display &display, const Picture
     static const QRegularExpression containmentId(QStringLiteral("^[0-9]+$"));
     for (auto it = pictures.cbegin(); it != pictures.cend(); ++it) {
         if (containmentId.match(it.key()).hasMatch())
-            byId.insert(it.key(), QUrl::fromLocalFile(it.value()).toString(QUrl::FullyEncoded));
+            byId.insert(it.key(), it.value().isEmpty() ? QString() : QUrl::fromLocalFile(it.value()).toString(QUrl::FullyEncoded));
     }
     if (byId.isEmpty())
         return DesktopPicture::restorePictures(display, pictures, error);

@@ -31,6 +31,8 @@ constexpr int maxFrameDepth = 4;
 // and the wallpaper is not fought: a few restacks, then a pause.
 constexpr int restackBurst = 10;
 constexpr qint64 restackBurstMs = 5000;
+constexpr int seeThroughRechecks = 5;
+constexpr int seeThroughRecheckMs = 1000;
 
 template <typename T>
 struct Reply
@@ -165,7 +167,7 @@ XcbDesktop::XcbDesktop()
                            "_NET_CURRENT_DESKTOP", "_NET_CLIENT_LIST", "_NET_CLIENT_LIST_STACKING",
                            "_NET_FRAME_EXTENTS", "WM_STATE", "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_PID",
                            "_NET_WM_STRUT", "_NET_WM_STRUT_PARTIAL", compositorSelection.constData(),
-                           "_NET_WM_BYPASS_COMPOSITOR"};
+                           "_NET_WM_BYPASS_COMPOSITOR", "_NET_RESTACK_WINDOW", "_NET_SUPPORTING_WM_CHECK"};
     quint32 *targets[] = {&atomTable->windowType, &atomTable->typeDesktop, &atomTable->typeNormal,
                           &atomTable->typeDialog, &atomTable->typeDock, &atomTable->typeUtility,
                           &atomTable->typeToolbar, &atomTable->typeSplash, &atomTable->state,
@@ -174,13 +176,16 @@ XcbDesktop::XcbDesktop()
                           &atomTable->currentDesktop, &atomTable->clientList, &atomTable->clientListStacking,
                           &atomTable->frameExtents, &atomTable->wmState, &atomTable->netWmName,
                           &atomTable->utf8String, &atomTable->wmPid, &atomTable->strut, &atomTable->strutPartial,
-                          &atomTable->compositor, &atomTable->bypassCompositor};
+                          &atomTable->compositor, &atomTable->bypassCompositor, &atomTable->restackWindow,
+                          &atomTable->supportingWmCheck};
     static_assert(std::size(names) == std::size(targets));
     std::vector<xcb_intern_atom_cookie_t> cookies;
     for (const char *name : names)
         cookies.push_back(xcb_intern_atom(connection, 0, quint16(std::strlen(name)), name));
     for (size_t i = 0; i < cookies.size(); ++i)
         *targets[i] = intern(connection, cookies[i]);
+
+    unmanaged = windowManagerName() != QLatin1String("KWin");
 
     // Stacking, desktop switches and window moves anywhere can change what
     // covers a wallpaper or where it belongs.
@@ -197,6 +202,9 @@ XcbDesktop::XcbDesktop()
     evaluation.setSingleShot(true);
     evaluation.setInterval(30);
     connect(&evaluation, &QTimer::timeout, this, &XcbDesktop::evaluate);
+    recheck.setSingleShot(true);
+    recheck.setInterval(seeThroughRecheckMs);
+    connect(&recheck, &QTimer::timeout, this, &XcbDesktop::evaluate);
 }
 
 XcbDesktop::~XcbDesktop()
@@ -338,6 +346,35 @@ void XcbDesktop::watchClients(const QList<quint32> &clients)
     watchedClients = now;
 }
 
+QString XcbDesktop::windowManagerName()
+{
+    const auto read = [this](xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
+        return Reply<xcb_get_property_reply_t>(
+            xcb_get_property_reply(connection, getProperty(connection, window, property, type, 256), nullptr));
+    };
+    const Reply<xcb_get_property_reply_t> check = read(root, atomTable->supportingWmCheck, XCB_ATOM_WINDOW);
+    const QList<quint32> checkWindow = values32(check.value);
+    if (checkWindow.isEmpty())
+        return {};
+    const Reply<xcb_get_property_reply_t> name = read(checkWindow.first(), atomTable->netWmName, atomTable->utf8String);
+    if (!name || name->format != 8)
+        return {};
+    return QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(name.value)),
+                             xcb_get_property_value_length(name.value));
+}
+
+// The window's top-level ancestor (a frame, when a window manager holds it).
+quint32 XcbDesktop::topLevelOf(quint32 window, const QHash<quint32, qsizetype> &indexOf)
+{
+    for (int depth = 0; depth <= maxFrameDepth && window != XCB_NONE; ++depth) {
+        if (indexOf.contains(window))
+            return window;
+        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
+        window = tree ? tree->parent : xcb_window_t(XCB_NONE);
+    }
+    return XCB_NONE;
+}
+
 bool XcbDesktop::mayRestack(XcbWallpaperSurface *surface)
 {
     if (!surface->restackClock.isValid() || surface->restackClock.elapsed() > restackBurstMs) {
@@ -436,6 +473,9 @@ void XcbDesktop::evaluate()
     struct Client
     {
         DesktopOcclusion::Window window;
+        quint32 id = XCB_NONE;
+        QSize size;
+        bool maybeSeeThrough = false;
         bool opaque = true;
         quint32 ancestor = XCB_NONE; // walks up to the top-level window
         qsizetype layer = -1;        // index of the top-level window in `stack`
@@ -468,9 +508,9 @@ void XcbDesktop::evaluate()
         window.frame = QRect(position->dst_x - left, position->dst_y - top, geometry->width + left + right,
                              geometry->height + top + bottom);
         window.struts = strutRects(values32(strutPartial.value), values32(strut.value), rootRect);
-        // A desktop window with an alpha channel lets a compositor show what is below it.
-        client.opaque = !(compositing && geometry->depth == 32);
-        window.seeThrough = window.kind == DesktopOcclusion::Kind::desktop && !client.opaque;
+        client.maybeSeeThrough = compositing && geometry->depth == 32 && window.kind == DesktopOcclusion::Kind::desktop;
+        client.id = clients.at(i);
+        client.size = QSize(geometry->width, geometry->height);
         const quint32 id = clients.at(i);
         if (indexOf.contains(id))
             client.layer = indexOf.value(id);
@@ -502,10 +542,59 @@ void XcbDesktop::evaluate()
             client.layer = indexOf.value(client.ancestor);
     }
 
+    // A desktop window with an alpha channel lets a compositor show what is
+    // below it, but most paint an opaque backdrop all the same (Plasma's
+    // does): its own pixels say which. Opaque unless every sample is clear.
+    QSet<quint32> seeThrough;
+    {
+        std::vector<std::pair<qsizetype, xcb_get_image_cookie_t>> samples;
+        for (qsizetype i = 0; i < known.size(); ++i) {
+            const Client &client = known.at(i);
+            if (!client.maybeSeeThrough || !client.window.shown || client.size.isEmpty())
+                continue;
+            for (const QPointF &at : {QPointF(0.5, 0.5), QPointF(0.25, 0.25), QPointF(0.75, 0.25), QPointF(0.25, 0.75),
+                                      QPointF(0.75, 0.75)}) {
+                samples.emplace_back(i, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, client.id,
+                                                      int16_t(at.x() * client.size.width()),
+                                                      int16_t(at.y() * client.size.height()), 1, 1, ~0u));
+            }
+        }
+        QHash<qsizetype, int> clear;
+        QSet<qsizetype> sampled;
+        for (const auto &[i, cookie] : samples) {
+            Reply<xcb_get_image_reply_t> image(xcb_get_image_reply(c, cookie, nullptr));
+            if (!image || xcb_get_image_data_length(image.value) < 4)
+                continue;
+            sampled.insert(i);
+            quint32 pixel = 0;
+            std::memcpy(&pixel, xcb_get_image_data(image.value), 4);
+            if ((pixel >> 24) != 0xFF)
+                clear[i] += 1;
+        }
+        for (const qsizetype i : std::as_const(sampled)) {
+            if (clear.value(i) == 5) {
+                known[i].opaque = false;
+                known[i].window.seeThrough = true;
+                seeThrough.insert(known.at(i).id);
+            }
+        }
+    }
+    if (seeThrough != seeThroughDesktops) {
+        seeThroughDesktops = seeThrough;
+        rechecks = 0;
+    }
+    if (!seeThrough.isEmpty() && rechecks < seeThroughRechecks) {
+        ++rechecks;
+        recheck.start();
+    }
+
     QList<DesktopOcclusion::Layer> layers(stack.size(), DesktopOcclusion::Layer{{}, DesktopOcclusion::Kind::popup, false, true});
+    QList<quint32> layerClient(stack.size(), XCB_NONE);
     for (const Client &client : std::as_const(known)) {
-        if (client.layer >= 0 && client.window.shown)
+        if (client.layer >= 0 && client.window.shown) {
             layers[client.layer] = DesktopOcclusion::Layer{client.window.frame, client.window.kind, true, client.opaque};
+            layerClient[client.layer] = client.id;
+        }
     }
 
     // Reading the replies may have queued events; they are handled before sleeping.
@@ -524,18 +613,32 @@ void XcbDesktop::evaluate()
         Reply<xcb_get_property_reply_t> state(xcb_get_property_reply(c, cookies.state, nullptr));
         Reply<xcb_get_property_reply_t> desktop(xcb_get_property_reply(c, cookies.desktop, nullptr));
         const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-        const qsizetype self = indexOf.value(surface->window, -1);
+        const qsizetype self = indexOf.value(unmanaged ? surface->window : topLevelOf(surface->window, indexOf), -1);
 
         if (surface->orderedFront && viewable && self >= 0) {
             if (const auto restack = DesktopOcclusion::placement(surface->xFrame, layers, self)) {
                 if (mayRestack(surface)) {
-                    if (restack->above) {
+                    if (unmanaged && restack->above) {
                         const quint32 values[] = {stack.at(*restack->above), XCB_STACK_MODE_ABOVE};
                         xcb_configure_window(c, surface->window, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE,
                                              values);
-                    } else {
+                    } else if (unmanaged) {
                         const quint32 below = XCB_STACK_MODE_BELOW;
                         xcb_configure_window(c, surface->window, XCB_CONFIG_WINDOW_STACK_MODE, &below);
+                    } else {
+                        // Asked of the window manager as a pager would (source 2).
+                        xcb_client_message_event_t message;
+                        std::memset(&message, 0, sizeof message);
+                        message.response_type = XCB_CLIENT_MESSAGE;
+                        message.format = 32;
+                        message.window = surface->window;
+                        message.type = a.restackWindow;
+                        message.data.data32[0] = 2;
+                        message.data.data32[1] = restack->above ? layerClient.at(*restack->above) : XCB_NONE;
+                        message.data.data32[2] = restack->above ? XCB_STACK_MODE_ABOVE : XCB_STACK_MODE_BELOW;
+                        xcb_send_event(c, 0, root,
+                                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                                       reinterpret_cast<const char *>(&message));
                     }
                     xcb_flush(c);
                     // Judged again once the new stacking is known.

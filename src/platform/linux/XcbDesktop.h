@@ -22,7 +22,7 @@ struct XcbAtoms
     quint32 state = 0, stateBelow = 0, stateSticky = 0, stateSkipTaskbar = 0, stateSkipPager = 0, stateHidden = 0;
     quint32 wmDesktop = 0, currentDesktop = 0, clientList = 0, clientListStacking = 0, frameExtents = 0;
     quint32 wmState = 0, netWmName = 0, utf8String = 0, wmPid = 0, strut = 0, strutPartial = 0, compositor = 0,
-            bypassCompositor = 0;
+            bypassCompositor = 0, restackWindow = 0, supportingWmCheck = 0;
 };
 
 // The X11 side of every wallpaper surface: one connection of its own, the
@@ -41,6 +41,11 @@ public:
     quint32 rootWindow() const { return root; }
     quint32 rootVisual() const { return visual; }
     quint32 blackPixel() const { return black; }
+    // Whether the wallpaper windows are kept out of the window manager's
+    // hands (override-redirect, stacked by us), or handed to it and moved
+    // by asking (_NET_RESTACK_WINDOW): KWin paints every unmanaged window
+    // above all of its own, so there the wallpaper must be managed.
+    bool stacksItself() const { return unmanaged; }
 
     QRect nativeFrame(const QString &key, const QRect &frame) const;
     void add(XcbWallpaperSurface *surface);
@@ -61,9 +66,12 @@ private:
     void watchClients(const QList<quint32> &clients);
     XcbWallpaperSurface *surfaceFor(quint32 window) const;
     bool mayRestack(XcbWallpaperSurface *surface);
+    QString windowManagerName();
+    quint32 topLevelOf(quint32 window, const QHash<quint32, qsizetype> &indexOf);
 
     xcb_connection_t *connection = nullptr;
     std::unique_ptr<XcbAtoms> atomTable;
+    bool unmanaged = true;
     quint32 root = 0;
     quint32 visual = 0;
     quint32 black = 0;
@@ -73,6 +81,11 @@ private:
     QTimer evaluation;
     QList<XcbWallpaperSurface *> surfaces;
     QSet<quint32> watchedClients;
+    // Desktop windows found see-through are looked at again a few times: one
+    // that has not painted yet reads as transparent.
+    QTimer recheck;
+    QSet<quint32> seeThroughDesktops;
+    int rechecks = 0;
 };
 
 } // namespace orvella

@@ -28,9 +28,9 @@ XcbWallpaperSurface::XcbWallpaperSurface(std::shared_ptr<XcbDesktop> shared, con
     xcb_connection_t *c = desktop->xcb();
     const XcbAtoms &a = desktop->atoms();
     window = xcb_generate_id(c);
-    // Black until a player draws; not managed by the window manager, so
-    // never framed; the events that tell whether it can be seen.
-    const quint32 values[] = {desktop->blackPixel(), 1,
+    // Black until a player draws; where it can be, not managed by the
+    // window manager, so never framed; the events that tell whether it can be seen.
+    const quint32 values[] = {desktop->blackPixel(), desktop->stacksItself() ? 1u : 0u,
                               XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY
                                   | XCB_EVENT_MASK_VISIBILITY_CHANGE | XCB_EVENT_MASK_PROPERTY_CHANGE};
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window, desktop->rootWindow(), qint16(xFrame.x()), qint16(xFrame.y()),
@@ -109,8 +109,10 @@ void XcbWallpaperSurface::orderFront()
         return;
     // Bottom first, so it never shows above anything; the evaluation then
     // lifts it above an opaque desktop window if there is one.
-    const quint32 below = XCB_STACK_MODE_BELOW;
-    xcb_configure_window(desktop->xcb(), window, XCB_CONFIG_WINDOW_STACK_MODE, &below);
+    if (desktop->stacksItself()) {
+        const quint32 below = XCB_STACK_MODE_BELOW;
+        xcb_configure_window(desktop->xcb(), window, XCB_CONFIG_WINDOW_STACK_MODE, &below);
+    }
     xcb_map_window(desktop->xcb(), window);
     desktop->flush();
     desktop->scheduleEvaluation();

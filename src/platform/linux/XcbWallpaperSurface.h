@@ -10,10 +10,10 @@ namespace orvella {
 
 class XcbDesktop;
 
-// A wallpaper surface as an X11 window of desktop type. It is not handed to
-// the window manager (override-redirect): a frame around it would take the
-// clicks meant for the desktop. It keeps its own place in the stacking
-// instead (see XcbDesktop::evaluate).
+// A wallpaper surface as an X11 window of desktop type. Where it can be, it
+// is not handed to the window manager (override-redirect): a frame around it
+// would take the clicks meant for the desktop. It keeps its own place in the
+// stacking instead (see XcbDesktop::evaluate).
 class XcbWallpaperSurface final : public WallpaperSurface
 {
     Q_OBJECT
