@@ -38,9 +38,11 @@ public:
     virtual LockScreenPicture picture() const = 0;
     // Whether the desktop's lock screen shows a still picture that can be set.
     bool hasStillPicture() const { return picture() == LockScreenPicture::stillPicture; }
-    // The picture (absolute path) the lock screen shows now, if known.
+    // The picture (absolute path) the lock screen shows now, if known; empty
+    // when it shows the desktop's default picture.
     virtual std::optional<QString> currentStillPicture() = 0;
-    // Sets the lock screen picture; false with a description on failure.
+    // Sets the lock screen picture (empty: the desktop's default); false
+    // with a description on failure.
     virtual bool setStillPicture(const QString &imagePath, QString &error) = 0;
 };
 

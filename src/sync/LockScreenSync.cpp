@@ -301,7 +301,8 @@ void LockScreenSync::syncStillPicture(const QString &hevcPath)
     // The user's own picture is remembered once, never one of ours.
     if (!QFileInfo::exists(stillPictureStateFilePath())) {
         const std::optional<QString> current = system.currentStillPicture();
-        if (current && !current->isEmpty() && QDir::cleanPath(QFileInfo(*current).absolutePath()) != folder) {
+        // Empty is the desktop's default picture, which is put back as such.
+        if (current && (current->isEmpty() || QDir::cleanPath(QFileInfo(*current).absolutePath()) != folder)) {
             QJsonObject object;
             object.insert(QStringLiteral("originalPicture"), *current);
             QString error;
@@ -338,7 +339,7 @@ bool LockScreenSync::restoreStillPicture()
         return false;
     bool restored = false;
     const QString original = object.value(QStringLiteral("originalPicture")).toString();
-    if (!original.isEmpty() && QFileInfo::exists(original)) {
+    if (object.value(QStringLiteral("originalPicture")).isString() && (original.isEmpty() || QFileInfo::exists(original))) {
         QString error;
         if (system.setStillPicture(original, error))
             restored = true;

@@ -59,7 +59,8 @@ QStringList WallpaperRestore::run(PlatformServices &services)
     const QString still = stringMember(lockScreen.stillPictureStateFilePath(), QStringLiteral("originalPicture"));
     if (lockScreen.restoreNow()) {
         const QString what = !still.isEmpty() ? still : aerial;
-        lines.append(what.isEmpty() ? tr("Restored the lock screen") : tr("Restored the lock screen: %1").arg(what));
+        lines.append(what.isEmpty() ? tr("Restored the lock screen: its default picture")
+                                    : tr("Restored the lock screen: %1").arg(what));
     }
 
     if (lines.isEmpty())

@@ -18,7 +18,7 @@ public:
     std::optional<QString> currentStillPicture() override
     {
         if (stillPicture.isEmpty())
-            return std::nullopt;
+            return stillPictureIsDefault ? std::optional<QString>(QString()) : std::nullopt;
         return stillPicture;
     }
     bool setStillPicture(const QString &imagePath, QString &error) override
@@ -37,6 +37,7 @@ public:
     LockScreenPicture shows = LockScreenPicture::none; // when there is no still picture
     bool failStillPicture = false;
     QString stillPicture;
+    bool stillPictureIsDefault = false; // an empty picture reads as the desktop's default
     QStringList stillPictureHistory;
 };
 

@@ -314,6 +314,21 @@ private Q_SLOTS:
         QVERIFY(!f.restoreAndWait());
     }
 
+    // A lock screen on the desktop's default picture gets the default back.
+    void defaultStillPictureComesBackAsDefault()
+    {
+        Fixture f;
+        f.system.where = {};
+        f.system.stillPictureSupported = true;
+        f.system.stillPicture.clear();
+        f.system.stillPictureIsDefault = true;
+        f.sync.install(clip(QStringLiteral("first.mov")));
+        QVERIFY(f.system.stillPicture.startsWith(f.sync.stillPictureDirectory()));
+        QVERIFY(f.restoreAndWait());
+        QCOMPARE(f.system.stillPictureHistory.last(), QString());
+        QVERIFY(QDir(f.sync.stillPictureDirectory()).entryList(QDir::Files).isEmpty());
+    }
+
     // Without a slot no HEVC copy is needed: the still comes from the source.
     void stillPictureFromTheSourceWithoutASlot()
     {

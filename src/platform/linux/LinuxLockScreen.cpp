@@ -77,13 +77,15 @@ QStringList LinuxLockScreen::kdeReadArguments()
 
 std::optional<QString> LinuxLockScreen::currentStillPicture()
 {
-    QString value;
-    if (family == DesktopFamily::kde && !kdeReadTool.isEmpty()) {
-        const ProcessResult result = runner.run(kdeReadTool, kdeReadArguments());
-        if (!succeeded(result))
-            return std::nullopt;
-        value = QString::fromUtf8(result.standardOutput).trimmed();
-    }
+    if (family != DesktopFamily::kde || kdeReadTool.isEmpty())
+        return std::nullopt;
+    const ProcessResult result = runner.run(kdeReadTool, kdeReadArguments());
+    if (!succeeded(result))
+        return std::nullopt;
+    const QString value = QString::fromUtf8(result.standardOutput).trimmed();
+    // Unset: the lock screen shows Plasma's default picture.
+    if (value.isEmpty())
+        return QString();
     const QString path = localPathFromPicture(value);
     if (path.isEmpty())
         return std::nullopt;
@@ -92,7 +94,7 @@ std::optional<QString> LinuxLockScreen::currentStillPicture()
 
 bool LinuxLockScreen::setStillPicture(const QString &imagePath, QString &error)
 {
-    const QString url = QUrl::fromLocalFile(imagePath).toString(QUrl::FullyEncoded);
+    const QString url = imagePath.isEmpty() ? QString() : QUrl::fromLocalFile(imagePath).toString(QUrl::FullyEncoded);
     ProcessResult result;
     if (family == DesktopFamily::kde && !kdeWriteTool.isEmpty())
         result = runner.run(kdeWriteTool, kdeWriteArguments(url));
