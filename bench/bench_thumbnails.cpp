@@ -96,7 +96,7 @@ class NoLockScreen final : public LockScreenSystem
 {
 public:
     LockScreenLocations locations() const override { return {}; }
-    bool hasStillPicture() const override { return false; }
+    LockScreenPicture picture() const override { return LockScreenPicture::none; }
     std::optional<QString> currentStillPicture() override { return std::nullopt; }
     bool setStillPicture(const QString &, QString &) override { return false; }
 };

@@ -201,7 +201,7 @@ void AppState::refreshLibrary()
 
 void AppState::refreshLockScreenStatus()
 {
-    setLockScreenStatus(services.lockScreenSync.statusText(fields.lockScreenEnabled));
+    setLockScreenStatus(services.lockScreenSync.statusText(fields.lockScreenEnabled, fields.posterSyncEnabled));
 }
 
 void AppState::appearanceModeChanged()
@@ -221,6 +221,8 @@ void AppState::posterSyncChanged()
     save();
     // Switching on makes no poster at once: the next video change does.
     setPosterSyncStatus(PosterSync::statusText(fields.posterSyncEnabled));
+    // Where the lock screen shows the desktop picture, its status follows this toggle.
+    refreshLockScreenStatus();
 }
 
 void AppState::lockScreenSyncChanged()

@@ -657,7 +657,23 @@ private Q_SLOTS:
         state.lockScreenSyncChanged();
         QVERIFY(rig.config.load().lockScreenEnabled);
         QCOMPARE(state.lockScreenStatus(), QStringLiteral("Syncing with playlist"));
-        QCOMPARE(sync.count(), 4);
+        // The poster toggle refreshes the lock screen status too (it changed here).
+        QCOMPARE(sync.count(), 5);
+    }
+
+    // GNOME, Cinnamon, MATE: the lock screen shows the desktop picture, so
+    // its status follows the desktop picture sync, not its own toggle.
+    void theLockScreenStatusFollowsThePosterSyncWhereItShowsTheDesktopPicture()
+    {
+        Rig rig;
+        rig.lockScreenSystem.shows = LockScreenPicture::desktopPicture;
+        AppState &state = rig.state();
+        QCOMPARE(state.lockScreenStatus(),
+                 QStringLiteral("The lock screen shows the desktop picture, which follows the playlist"));
+        state.setPosterSyncEnabled(false);
+        state.posterSyncChanged();
+        QCOMPARE(state.lockScreenStatus(), QStringLiteral("The lock screen shows the desktop picture; turn on desktop "
+                                                          "picture sync to follow the playlist"));
     }
 
     void theAppearanceHandlersReachTheirTargetsThenSave()

@@ -1,6 +1,6 @@
 #include "fakes/VideoFixtures.h"
 #include "platform/PlatformServices.h"
-#include "platform/linux/LinuxPlatform.h"
+#include "platform/MakePlatform.h"
 #include "platform/linux/MpvPlayer.h"
 #include "playback/WallpaperEngine.h"
 
@@ -236,7 +236,7 @@ private Q_SLOTS:
         // Blue and grey: never the desktop window's green.
         QVERIFY(VideoFixtures::colourSequence(folder.filePath(QStringLiteral("clip.mp4")),
                                               {QStringLiteral("0x2040C0"), QStringLiteral("0x808080")}, 1));
-        services = makeLinuxPlatform();
+        services = makePlatform();
         screen = QGuiApplication::primaryScreen()->geometry();
     }
 
@@ -365,7 +365,9 @@ private:
 
     void startPlaying()
     {
-        engine = std::make_unique<WallpaperEngine>(*services);
+        engine = std::make_unique<WallpaperEngine>(*services->displays, *services->playerFactory,
+                                                   *services->wallpaperSurfaces, *services->systemAppearance,
+                                                   *services->clock);
         WallpaperWindow *window = engine->windows().first();
         window->play(folder.filePath(QStringLiteral("clip.mp4")), true, VideoRenderPattern::fill, 0);
         [&] { QTRY_VERIFY_WITH_TIMEOUT(mpvOf(window).currentTime() > 0.2, startBoundMs); }();
