@@ -33,10 +33,9 @@ QString DesktopIconsNotice::title()
 
 QString DesktopIconsNotice::body()
 {
-    return tr("Your desktop paints its own background over the wallpaper, so Orvella shows the video above it. "
-              "Clicks still reach the desktop, but its icons cannot be seen. To keep the icons with a still "
-              "picture of the video instead, quit Orvella from the tray: with desktop picture sync on, the "
-              "desktop keeps showing that picture.");
+    return tr("Your desktop paints its own background, so the video plays above it: clicks still reach the "
+              "desktop, but its icons are hidden. To keep the icons and a still of the video, quit Orvella "
+              "from the tray (desktop picture sync keeps the still).");
 }
 
 } // namespace orvella

@@ -35,6 +35,14 @@ public:
     }
     bool isVisible() const override { return onScreen && !covered; }
     quintptr nativeHandle() const override { return 0; }
+    bool hidesDesktopIcons() const override { return hidingIcons; }
+
+    // As the platform reports going above a desktop's opaque backdrop.
+    void setHidesDesktopIcons(bool value)
+    {
+        hidingIcons = value;
+        Q_EMIT desktopIconsHiddenChanged();
+    }
 
     // Covers or uncovers the surface, notifying like the platform when that
     // changes whether it can be seen.
@@ -55,6 +63,7 @@ public:
 private:
     QRect rect;
     bool visibleReported = false;
+    bool hidingIcons = false;
 };
 
 class FakeWallpaperSurfaceFactory final : public WallpaperSurfaceFactory

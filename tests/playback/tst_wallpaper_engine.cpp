@@ -1,9 +1,12 @@
 #include "fakes/FakeClock.h"
+#include "fakes/FakeDesktopNotifications.h"
+#include "fakes/FakeUserDefaults.h"
 #include "fakes/FakeDisplays.h"
 #include "fakes/FakePlayer.h"
 #include "fakes/FakeSystemAppearance.h"
 #include "fakes/FakeWallpaperSurface.h"
 #include "fakes/TraceRecorder.h"
+#include "playback/DesktopIconsNotice.h"
 #include "playback/WallpaperEngine.h"
 
 #include <QPointer>
@@ -63,6 +66,32 @@ class WallpaperEngineTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Going above a desktop's own backdrop hides its icons: said once, ever,
+    // and only once a notification server took it.
+    void hiddenIconsAreToldOnce()
+    {
+        Rig rig;
+        FakeUserDefaults defaults;
+        FakeDesktopNotifications notifications;
+        notifications.serverRuns = false;
+        DesktopIconsNotice notice(*rig.engine, defaults, notifications);
+        FakeWallpaperSurface *left = rig.surfaceOf(rig.engine->windows().at(0));
+        FakeWallpaperSurface *right = rig.surfaceOf(rig.engine->windows().at(1));
+        left->setHidesDesktopIcons(true);
+        QVERIFY(rig.engine->hidesDesktopIcons());
+        QVERIFY(notifications.titles.isEmpty());
+        QVERIFY(!defaults.boolValue(DesktopIconsNotice::shownKey));
+
+        notifications.serverRuns = true;
+        right->setHidesDesktopIcons(true);
+        QCOMPARE(notifications.titles, QStringList{QStringLiteral("Desktop icons are hidden while a video plays")});
+        QVERIFY(defaults.boolValue(DesktopIconsNotice::shownKey));
+        left->setHidesDesktopIcons(false);
+        left->setHidesDesktopIcons(true);
+        DesktopIconsNotice later(*rig.engine, defaults, notifications); // a later launch
+        QCOMPARE(notifications.titles.size(), 1);
+    }
+
     void oneWindowPerDisplayInDisplayOrder()
     {
         Rig rig;
