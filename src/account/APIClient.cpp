@@ -1,24 +1,26 @@
 #include "account/APIClient.h"
 
 #include "account/DeviceIdentity.h"
+#include "account/HttpExchange.h"
 #include "account/KeychainStore.h"
 #include "account/TokenRefresher.h"
 
-#include <QJsonObject>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
-
-#include <memory>
 
 namespace orvella {
 namespace {
 
-struct ReplyDeleter
+// A backend text too long to show is cut, and says so.
+QString shownMessage(const QString &message)
 {
-    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
-};
+    if (message.size() <= APIClient::maxMessageLength)
+        return message;
+    qsizetype cut = APIClient::maxMessageLength;
+    if (message.at(cut - 1).isHighSurrogate())
+        --cut;
+    return message.left(cut).trimmed() + QChar(0x2026);
+}
 
 QByteArray methodString(HttpMethod method)
 {
@@ -63,8 +65,6 @@ APIClient::APIClient(Options options, ClientIdentity identity, KeychainStore &ke
     , identity(std::move(identity))
     , keychain(keychain)
 {
-    // Nothing is kept between runs: no disk cache, cookies only in memory.
-    session.setCache(nullptr);
 }
 
 APIClient::~APIClient() = default;
@@ -102,73 +102,89 @@ APIError APIClient::errorForStatus(int status, const QByteArray &body)
     const QJsonDocument document = QJsonDocument::fromJson(body);
     const QJsonValue message = document.object().value(QStringLiteral("message"));
     if (document.isObject() && message.isString())
-        return APIError::server(message.toString());
+        return APIError::server(shownMessage(message.toString()));
     return APIError::server(QCoreApplication::translate("APIClient", "Something went wrong (%1).").arg(status));
 }
 
 QCoro::Task<APIResult<QByteArray>> APIClient::send(HttpMethod method, QString path, std::optional<QByteArray> body,
                                                    bool requiresAuth, bool isRetry)
 {
-    APIResult<QByteArray> result = co_await sendOnce(method, path, body, requiresAuth, isRetry);
-    if (result.ok() || !result.error().isUnauthorized() || !requiresAuth || isRetry)
-        co_return result;
+    const Attempt first = co_await sendOnce(method, path, body, requiresAuth, isRetry);
+    // Only a 401 from the server starts a refresh; no token at all is simply unauthorized.
+    if (!first.refused || !requiresAuth || isRetry)
+        co_return first.result;
 
     // The access token was refused: renew the pair once, then repeat once.
     if (!refresher)
-        co_return result;
+        co_return first.result;
     const APIStatus refreshed = co_await refresher->refresh();
     if (refreshed)
         co_return *refreshed;
-    co_return co_await sendOnce(method, path, body, requiresAuth, true);
+    const Attempt repeat = co_await sendOnce(method, path, body, requiresAuth, true);
+    co_return repeat.result;
 }
 
-QCoro::Task<APIResult<QByteArray>> APIClient::sendOnce(HttpMethod method, const QString &path,
-                                                       const std::optional<QByteArray> &body, bool requiresAuth,
-                                                       bool isRetry)
+QCoro::Task<APIClient::Attempt> APIClient::sendOnce(HttpMethod method, const QString &path,
+                                                    const std::optional<QByteArray> &body, bool requiresAuth,
+                                                    bool isRetry)
 {
-    QNetworkRequest request(requestUrl(config.baseUrl, path));
-    request.setTransferTimeout(int(config.idleTimeout.count()));
+    HttpExchange::Request request;
+    request.method = methodString(method);
+    request.url = requestUrl(config.baseUrl, path);
+    request.body = body;
+    request.idleTimeout = config.idleTimeout;
+    request.maxBodyBytes = config.maxResponseBytes;
     if (body)
-        request.setRawHeader(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json"));
-    request.setRawHeader(QByteArrayLiteral("X-Client"), QByteArrayLiteral("desktop"));
-    request.setRawHeader(QByteArrayLiteral("X-Device-Id"), identity.deviceID.toUtf8());
-    request.setRawHeader(QByteArrayLiteral("X-Device-Name"), headerSafeDeviceName(identity.deviceName).toLatin1());
-    request.setRawHeader(QByteArrayLiteral("X-OS-Version"),
-                         headerSafeText(identity.osName + QLatin1Char(' ') + identity.osVersion).toLatin1());
-    request.setRawHeader(QByteArrayLiteral("X-App-Version"), identity.appVersion.toUtf8());
-    request.setRawHeader(QByteArrayLiteral("X-App-Build"), identity.appBuild.toUtf8());
+        request.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
+    request.headers.append({QByteArrayLiteral("X-Client"), QByteArrayLiteral("desktop")});
+    request.headers.append({QByteArrayLiteral("X-Device-Id"), identity.deviceID.toUtf8()});
+    request.headers.append({QByteArrayLiteral("X-Device-Name"), headerSafeDeviceName(identity.deviceName).toLatin1()});
+    request.headers.append({QByteArrayLiteral("X-OS-Version"),
+                            headerSafeText(identity.osName + QLatin1Char(' ') + identity.osVersion).toLatin1()});
+    request.headers.append({QByteArrayLiteral("X-App-Version"), identity.appVersion.toUtf8()});
+    request.headers.append({QByteArrayLiteral("X-App-Build"), identity.appBuild.toUtf8()});
 
     if (requiresAuth) {
         if (!isRetry && refresher)
             co_await refresher->refreshIfNeeded(); // its error is not this call's
         const std::optional<QString> token = co_await keychain.read(KeychainAccount::access);
         if (!token)
-            co_return APIError::unauthorized();
-        request.setRawHeader(QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + token->toUtf8());
+            co_return Attempt{APIError::unauthorized(), false};
+        request.headers.append({QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + token->toUtf8()});
     }
 
+    // Each attempt is one request on a fresh connection, sent once: a GET may
+    // make a second attempt after no answer, a POST or DELETE never does.
     for (int attempt = 0;; ++attempt) {
-        std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
-            body ? session.sendCustomRequest(request, methodString(method), *body)
-                 : session.sendCustomRequest(request, methodString(method)));
-        co_await qCoro(reply.get()).waitForFinished();
+        HttpExchange exchange(request);
+        exchange.start();
+        if (!exchange.isFinished())
+            co_await qCoro(&exchange, &HttpExchange::finished);
 
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid()) {
-            // No answer at all. Only a GET is safe to send again.
+        switch (exchange.outcome()) {
+        case HttpExchange::Outcome::pending:
+        case HttpExchange::Outcome::noAnswer:
             if (method == HttpMethod::GET && attempt == 0) {
                 co_await QCoro::sleepFor(config.resendDelay);
                 continue;
             }
-            trace(QStringLiteral("[API] network failure for ") + path + QStringLiteral(": ") + reply->errorString());
-            co_return APIError::network();
+            trace(QStringLiteral("[API] network failure for ") + path + QStringLiteral(": ") + exchange.errorString());
+            co_return Attempt{APIError::network(), false};
+        case HttpExchange::Outcome::notHttp:
+            trace(QStringLiteral("[API] network failure for ") + path + QStringLiteral(": ") + exchange.errorString());
+            co_return Attempt{APIError::network(), false};
+        case HttpExchange::Outcome::tooLarge:
+            trace(QStringLiteral("[API] answer too large for ") + path + QStringLiteral(": more than ")
+                  + QString::number(config.maxResponseBytes) + QStringLiteral(" bytes"));
+            co_return Attempt{APIError::server(unexpectedResponseText()), false};
+        case HttpExchange::Outcome::answered:
+            break;
         }
 
-        const int code = status.toInt();
-        const QByteArray answer = reply->readAll();
+        const int code = exchange.status();
         if (code >= 200 && code <= 299)
-            co_return answer;
-        co_return errorForStatus(code, answer);
+            co_return Attempt{exchange.body(), false};
+        co_return Attempt{errorForStatus(code, exchange.body()), code == 401};
     }
 }
 

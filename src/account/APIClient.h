@@ -7,7 +7,9 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QJsonValue>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -52,6 +54,9 @@ public:
         std::chrono::milliseconds idleTimeout{15000};
         // The pause before a GET is sent a second time.
         std::chrono::milliseconds resendDelay{1000};
+        // The most of an answer's body that is read; a longer answer is
+        // dropped and counts as an unexpected response.
+        qint64 maxResponseBytes = 4 * 1024 * 1024;
     };
 
     APIClient(Options options, ClientIdentity identity, KeychainStore &keychain, QObject *parent = nullptr);
@@ -70,21 +75,27 @@ public:
     static QString headerSafeText(const QString &text);
     // headerSafeText of the device name, never empty.
     static QString headerSafeDeviceName(const QString &name);
-    // The error of a non-2xx answer.
+    // The error of a non-2xx answer (redirects included: they are not followed).
     static APIError errorForStatus(int status, const QByteArray &body);
+    // The longest backend message shown to the user, in characters.
+    static constexpr qsizetype maxMessageLength = 300;
 
     const Options &options() const { return config; }
 
 private:
-    QCoro::Task<APIResult<QByteArray>> sendOnce(HttpMethod method, const QString &path,
-                                               const std::optional<QByteArray> &body, bool requiresAuth,
-                                               bool isRetry);
+    struct Attempt
+    {
+        APIResult<QByteArray> result;
+        // The server itself answered 401 (not: no token to send).
+        bool refused = false;
+    };
+    QCoro::Task<Attempt> sendOnce(HttpMethod method, const QString &path, const std::optional<QByteArray> &body,
+                                  bool requiresAuth, bool isRetry);
 
     Options config;
     ClientIdentity identity;
     KeychainStore &keychain;
     TokenRefresher *refresher = nullptr;
-    QNetworkAccessManager session;
 };
 
 QString unexpectedResponseText();

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QRegularExpression>
+#include <QStringList>
 
 #include <cmath>
 #include <utility>
@@ -12,10 +13,18 @@
 namespace orvella {
 namespace {
 
-// Thrown inside the decoder only; it never leaves this file.
+// Thrown inside the decoder only; it never leaves this file. `path` names the
+// key (outermost first) so that a trace can point at the offending value.
 struct DecodeFailure
 {
+    QString reason;
+    QStringList path;
 };
+
+[[noreturn]] void fail(const QString &reason)
+{
+    throw DecodeFailure{reason, {}};
+}
 
 // A key that is absent, or null where null may stand for absent.
 bool isMissing(const QJsonObject &object, const QString &key)
@@ -24,46 +33,53 @@ bool isMissing(const QJsonObject &object, const QString &key)
     return it == object.constEnd() || it->isNull() || it->isUndefined();
 }
 
-QJsonValue required(const QJsonObject &object, const QString &key)
+// Reads `key` through `read`, naming the key in any failure.
+template <typename Read>
+auto readKey(const QJsonObject &object, const QString &key, Read read) -> decltype(read(QJsonValue()))
 {
-    const auto it = object.constFind(key);
-    if (it == object.constEnd())
-        throw DecodeFailure{};
-    return *it;
+    try {
+        const auto it = object.constFind(key);
+        if (it == object.constEnd())
+            fail(QStringLiteral("missing"));
+        return read(*it);
+    } catch (DecodeFailure &failure) {
+        failure.path.prepend(key);
+        throw;
+    }
 }
 
 QString asString(const QJsonValue &value)
 {
     if (!value.isString())
-        throw DecodeFailure{};
+        fail(QStringLiteral("expected a string"));
     return value.toString();
 }
 
 double asNumber(const QJsonValue &value)
 {
     if (!value.isDouble())
-        throw DecodeFailure{};
+        fail(QStringLiteral("expected a number"));
     return value.toDouble();
 }
 
 bool asBool(const QJsonValue &value)
 {
     if (!value.isBool())
-        throw DecodeFailure{};
+        fail(QStringLiteral("expected true or false"));
     return value.toBool();
 }
 
 qint64 asInteger(const QJsonValue &value)
 {
     if (!value.isDouble())
-        throw DecodeFailure{};
+        fail(QStringLiteral("expected a whole number"));
     const QVariant variant = value.toVariant();
     if (variant.typeId() == QMetaType::LongLong)
         return variant.toLongLong();
     // A number written with a fraction or exponent still counts when it is whole.
     const double number = value.toDouble();
     if (!std::isfinite(number) || std::trunc(number) != number || std::fabs(number) > 9.007199254740992e15)
-        throw DecodeFailure{};
+        fail(QStringLiteral("expected a whole number"));
     return static_cast<qint64>(number);
 }
 
@@ -71,23 +87,24 @@ QDateTime asDate(const QJsonValue &value)
 {
     const auto date = parseInternetDateTime(asString(value));
     if (!date)
-        throw DecodeFailure{};
+        fail(QStringLiteral("expected a date like 2025-03-01T09:30:00Z between the years 1 and 9999"));
     return *date;
 }
 
 template <typename E>
 E asEnum(const QJsonValue &value)
 {
-    const auto parsed = enumFromRaw<E>(asString(value));
+    const QString raw = asString(value);
+    const auto parsed = enumFromRaw<E>(raw);
     if (!parsed)
-        throw DecodeFailure{};
+        fail(QStringLiteral("unknown value \"") + raw.left(40) + QLatin1Char('"'));
     return *parsed;
 }
 
 QJsonObject asObject(const QJsonValue &value)
 {
     if (!value.isObject())
-        throw DecodeFailure{};
+        fail(QStringLiteral("expected an object"));
     return value.toObject();
 }
 
@@ -96,30 +113,29 @@ template <typename T, typename Read>
 void readOptional(const QJsonObject &object, const QString &key, T &field, Read read)
 {
     if (!isMissing(object, key))
-        field = read(object.value(key));
+        field = readKey(object, key, read);
 }
 
 BreakReminderConfig decodeBreakReminder(const QJsonObject &o)
 {
     BreakReminderConfig c;
-    c.miniBreakEnabled = asBool(required(o, QStringLiteral("miniBreakEnabled")));
-    c.miniBreakDurationSeconds = asNumber(required(o, QStringLiteral("miniBreakDurationSeconds")));
-    c.miniBreakIntervalMinutes = asNumber(required(o, QStringLiteral("miniBreakIntervalMinutes")));
-    c.longBreakEnabled = asBool(required(o, QStringLiteral("longBreakEnabled")));
-    c.longBreakDurationSeconds = asNumber(required(o, QStringLiteral("longBreakDurationSeconds")));
-    c.longBreakIntervalMinutes = asNumber(required(o, QStringLiteral("longBreakIntervalMinutes")));
-    c.showOnAllDisplays = asBool(required(o, QStringLiteral("showOnAllDisplays")));
-    c.accentColorHex = asString(required(o, QStringLiteral("accentColorHex")));
-    c.overlayMaterial = asEnum<OverlayMaterial>(required(o, QStringLiteral("overlayMaterial")));
+    c.miniBreakEnabled = readKey(o, QStringLiteral("miniBreakEnabled"), asBool);
+    c.miniBreakDurationSeconds = readKey(o, QStringLiteral("miniBreakDurationSeconds"), asNumber);
+    c.miniBreakIntervalMinutes = readKey(o, QStringLiteral("miniBreakIntervalMinutes"), asNumber);
+    c.longBreakEnabled = readKey(o, QStringLiteral("longBreakEnabled"), asBool);
+    c.longBreakDurationSeconds = readKey(o, QStringLiteral("longBreakDurationSeconds"), asNumber);
+    c.longBreakIntervalMinutes = readKey(o, QStringLiteral("longBreakIntervalMinutes"), asNumber);
+    c.showOnAllDisplays = readKey(o, QStringLiteral("showOnAllDisplays"), asBool);
+    c.accentColorHex = readKey(o, QStringLiteral("accentColorHex"), asString);
+    c.overlayMaterial = readKey(o, QStringLiteral("overlayMaterial"), asEnum<OverlayMaterial>);
     return c;
 }
 
 ScreenConfig decodeScreenConfig(const QJsonObject &o)
 {
     ScreenConfig c;
-    c.folderPath = asString(required(o, QStringLiteral("folderPath")));
-    c.intervalSeconds = asNumber(required(o, QStringLiteral("intervalSeconds")));
-    c.lastAdvanced = distantPast();
+    c.folderPath = readKey(o, QStringLiteral("folderPath"), asString);
+    c.intervalSeconds = readKey(o, QStringLiteral("intervalSeconds"), asNumber);
     readOptional(o, QStringLiteral("currentIndex"), c.currentIndex, asInteger);
     readOptional(o, QStringLiteral("lastAdvanced"), c.lastAdvanced, asDate);
     readOptional(o, QStringLiteral("rotateOnVideoEnd"), c.rotateOnVideoEnd, asBool);
@@ -133,10 +149,10 @@ ScreenConfig decodeScreenConfig(const QJsonObject &o)
 PlaylistConfig decodeRoot(const QJsonObject &o)
 {
     PlaylistConfig c;
-    c.folderPath = asString(required(o, QStringLiteral("folderPath")));
-    c.intervalSeconds = asNumber(required(o, QStringLiteral("intervalSeconds")));
-    c.currentIndex = asInteger(required(o, QStringLiteral("currentIndex")));
-    c.lastAdvanced = asDate(required(o, QStringLiteral("lastAdvanced")));
+    c.folderPath = readKey(o, QStringLiteral("folderPath"), asString);
+    c.intervalSeconds = readKey(o, QStringLiteral("intervalSeconds"), asNumber);
+    c.currentIndex = readKey(o, QStringLiteral("currentIndex"), asInteger);
+    c.lastAdvanced = readKey(o, QStringLiteral("lastAdvanced"), asDate);
     readOptional(o, QStringLiteral("lockScreenEnabled"), c.lockScreenEnabled, asBool);
     readOptional(o, QStringLiteral("posterSyncEnabled"), c.posterSyncEnabled, asBool);
     readOptional(o, QStringLiteral("startOffsetPercent"), c.startOffsetPercent, asNumber);
@@ -144,12 +160,21 @@ PlaylistConfig decodeRoot(const QJsonObject &o)
     readOptional(o, QStringLiteral("renderPattern"), c.renderPattern, asEnum<VideoRenderPattern>);
     readOptional(o, QStringLiteral("orderPattern"), c.orderPattern, asEnum<PlaybackOrderPattern>);
     if (!isMissing(o, QStringLiteral("perScreen"))) {
-        const QJsonObject entries = asObject(o.value(QStringLiteral("perScreen")));
-        for (auto it = entries.constBegin(); it != entries.constEnd(); ++it)
-            c.perScreen.insert(it.key(), decodeScreenConfig(asObject(it.value())));
+        c.perScreen = readKey(o, QStringLiteral("perScreen"), [](const QJsonValue &value) {
+            const QJsonObject entries = asObject(value);
+            QMap<QString, ScreenConfig> decoded;
+            for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
+                decoded.insert(it.key(), readKey(entries, it.key(), [](const QJsonValue &entry) {
+                                   return decodeScreenConfig(asObject(entry));
+                               }));
+            }
+            return decoded;
+        });
     }
-    if (!isMissing(o, QStringLiteral("breakReminder")))
-        c.breakReminder = decodeBreakReminder(asObject(o.value(QStringLiteral("breakReminder"))));
+    if (!isMissing(o, QStringLiteral("breakReminder"))) {
+        c.breakReminder = readKey(o, QStringLiteral("breakReminder"),
+                                  [](const QJsonValue &value) { return decodeBreakReminder(asObject(value)); });
+    }
     readOptional(o, QStringLiteral("appearanceMode"), c.appearanceMode, asEnum<AppAppearance>);
     readOptional(o, QStringLiteral("wallpaperAppearanceMode"), c.wallpaperAppearanceMode, asEnum<AppAppearance>);
     return c;
@@ -235,7 +260,12 @@ std::optional<QDateTime> parseInternetDateTime(const QString &text)
     const QDateTime date = QDateTime::fromString(text, Qt::ISODate);
     if (!date.isValid())
         return std::nullopt;
-    return date.toUTC();
+    // An offset can carry a date past either end of the four-digit years, which
+    // the written form could not express and a later read would refuse.
+    const QDateTime utc = date.toUTC();
+    if (utc.date().year() < 1 || utc.date().year() > 9999)
+        return std::nullopt;
+    return utc;
 }
 
 QString formatInternetDateTime(const QDateTime &date)
@@ -247,15 +277,26 @@ QString formatInternetDateTime(const QDateTime &date)
     return utc.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss'Z'"));
 }
 
-std::optional<PlaylistConfig> decodePlaylistConfig(const QByteArray &json)
+std::optional<PlaylistConfig> decodePlaylistConfig(const QByteArray &json, QString *failure)
 {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    if (error.error != QJsonParseError::NoError) {
+        if (failure)
+            *failure = QStringLiteral("not valid JSON (") + error.errorString() + QStringLiteral(" at offset ")
+                + QString::number(error.offset) + QLatin1Char(')');
         return std::nullopt;
+    }
+    if (!document.isObject()) {
+        if (failure)
+            *failure = QStringLiteral("not a JSON object");
+        return std::nullopt;
+    }
     try {
         return decodeRoot(document.object());
-    } catch (const DecodeFailure &) {
+    } catch (const DecodeFailure &decodeFailure) {
+        if (failure)
+            *failure = decodeFailure.path.join(QLatin1Char('.')) + QStringLiteral(": ") + decodeFailure.reason;
         return std::nullopt;
     }
 }

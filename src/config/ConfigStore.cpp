@@ -26,20 +26,34 @@ PlaylistConfig ConfigStore::read(ReadOutcome &outcome) const
 {
     QFile file(filePath);
     if (!file.exists()) {
+        lastReportedFailure.clear();
         outcome = ReadOutcome::missing;
         return PlaylistConfig::defaultConfig();
     }
     if (!file.open(QIODevice::ReadOnly)) {
         outcome = ReadOutcome::unreadable;
+        reportUnreadable(QStringLiteral("cannot be opened (") + file.errorString() + QLatin1Char(')'));
         return PlaylistConfig::defaultConfig();
     }
-    const auto decoded = decodePlaylistConfig(file.readAll());
+    QString failure;
+    const auto decoded = decodePlaylistConfig(file.readAll(), &failure);
     if (!decoded) {
         outcome = ReadOutcome::unreadable;
+        reportUnreadable(failure);
         return PlaylistConfig::defaultConfig();
     }
+    lastReportedFailure.clear();
     outcome = ReadOutcome::decoded;
     return *decoded;
+}
+
+void ConfigStore::reportUnreadable(const QString &failure) const
+{
+    // Components read the file every second; one line per new fault is enough.
+    if (failure == lastReportedFailure)
+        return;
+    lastReportedFailure = failure;
+    trace(QStringLiteral("[ConfigStore] config.json is unreadable, using the defaults: ") + failure);
 }
 
 PlaylistConfig ConfigStore::load() const

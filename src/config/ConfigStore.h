@@ -37,9 +37,12 @@ private:
     enum class ReadOutcome { missing, decoded, unreadable };
     PlaylistConfig read(ReadOutcome &outcome) const;
     void setAsideUnreadableDocument() const;
+    void reportUnreadable(const QString &failure) const;
 
     QString filePath;
     mutable QMutex queue;
+    // The failure last traced, guarded by `queue`.
+    mutable QString lastReportedFailure;
 };
 
 } // namespace orvella

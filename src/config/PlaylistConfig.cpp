@@ -20,7 +20,6 @@ const PlaylistConfig &PlaylistConfig::defaultConfig()
     static const PlaylistConfig config = [] {
         PlaylistConfig c;
         c.folderPath = QDir::homePath() + QStringLiteral("/LiveWallpapers");
-        c.lastAdvanced = distantPast();
         return c;
     }();
     return config;

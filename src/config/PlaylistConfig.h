@@ -14,9 +14,6 @@ namespace orvella {
 // The file name extensions of playable videos, lower case.
 const QStringList &videoExtensions();
 
-// The distant past: the lastAdvanced of a playlist that never advanced.
-QDateTime distantPast();
-
 // The whole persisted configuration: the default playlist, the per-display
 // overrides, the sync switches, the break settings and the appearance modes.
 struct PlaylistConfig
@@ -24,7 +21,7 @@ struct PlaylistConfig
     QString folderPath;
     double intervalSeconds = 300;
     qint64 currentIndex = 0;
-    QDateTime lastAdvanced;
+    QDateTime lastAdvanced = distantPast();
     bool lockScreenEnabled = false;
     bool posterSyncEnabled = true;
     double startOffsetPercent = 0;

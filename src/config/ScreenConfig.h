@@ -7,6 +7,9 @@
 
 namespace orvella {
 
+// The distant past (year 1, UTC): the lastAdvanced of a playlist that never advanced.
+QDateTime distantPast();
+
 // Settings of one display. With customizesFolder false only the position and
 // the two patterns are the display's own; the rest follows the default playlist.
 struct ScreenConfig
@@ -14,7 +17,7 @@ struct ScreenConfig
     QString folderPath;
     double intervalSeconds = 0;
     qint64 currentIndex = 0;
-    QDateTime lastAdvanced;
+    QDateTime lastAdvanced = distantPast();
     bool rotateOnVideoEnd = false;
     double startOffsetPercent = 0;
     VideoRenderPattern renderPattern = VideoRenderPattern::fill;

@@ -179,31 +179,128 @@ private Q_SLOTS:
         QCOMPARE(rig.backend.requests.size(), 2);
     }
 
-    void postAndDeleteAreNeverResent_data()
+    // A request reaches the server at most once (a GET at most twice), however
+    // the server fails to answer: also when it closes the connection gracefully,
+    // which an HTTP layer may take for a stale kept-alive connection and resend.
+    void requestsAreSentAtMostOnce_data()
     {
         QTest::addColumn<HttpMethod>("method");
         QTest::addColumn<QByteArray>("name");
-        QTest::addColumn<bool>("dropped"); // the connection closes without an answer; else no answer in time
-        QTest::newRow("POST, time-out") << HttpMethod::POST << QByteArray("POST") << false;
-        QTest::newRow("DELETE, time-out") << HttpMethod::DELETE_ << QByteArray("DELETE") << false;
-        QTest::newRow("POST, dropped") << HttpMethod::POST << QByteArray("POST") << true;
-        QTest::newRow("DELETE, dropped") << HttpMethod::DELETE_ << QByteArray("DELETE") << true;
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<int>("sent");
+        const int hang = int(Answer::Kind::hang);
+        const int drop = int(Answer::Kind::drop);
+        const int close = int(Answer::Kind::close);
+        QTest::newRow("POST, time-out") << HttpMethod::POST << QByteArray("POST") << hang << 1;
+        QTest::newRow("DELETE, time-out") << HttpMethod::DELETE_ << QByteArray("DELETE") << hang << 1;
+        QTest::newRow("POST, reset") << HttpMethod::POST << QByteArray("POST") << drop << 1;
+        QTest::newRow("DELETE, reset") << HttpMethod::DELETE_ << QByteArray("DELETE") << drop << 1;
+        QTest::newRow("POST, graceful close") << HttpMethod::POST << QByteArray("POST") << close << 1;
+        QTest::newRow("DELETE, graceful close") << HttpMethod::DELETE_ << QByteArray("DELETE") << close << 1;
+        QTest::newRow("GET, reset") << HttpMethod::GET << QByteArray("GET") << drop << 2;
+        QTest::newRow("GET, graceful close") << HttpMethod::GET << QByteArray("GET") << close << 2;
     }
-    void postAndDeleteAreNeverResent()
+    void requestsAreSentAtMostOnce()
     {
         QFETCH(HttpMethod, method);
         QFETCH(QByteArray, name);
-        QFETCH(bool, dropped);
+        QFETCH(int, failure);
+        QFETCH(int, sent);
         AccountRig rig(300ms, 50ms);
-        const Answer failure = dropped ? Answer::drop() : Answer::hang();
-        rig.backend.script(name, QStringLiteral("/thing"), {failure, failure, failure, Answer::json(200, "{}")});
-        const APIResult<QByteArray> result = rig.send(method, QStringLiteral("/thing"), QByteArray("{}"));
+        const Answer answer{Answer::Kind(failure), 0, {}, 0, {}};
+        rig.backend.script(name, QStringLiteral("/thing"), {answer, answer, answer, answer, Answer::json(200, "{}")});
+        const std::optional<QByteArray> body =
+            method == HttpMethod::GET ? std::nullopt : std::optional<QByteArray>(QByteArray("{\"message\":\"hi\"}"));
+        const APIResult<QByteArray> result = rig.send(method, QStringLiteral("/thing"), body);
         QCOMPARE(result.error(), APIError::network());
-        // Known limit: below the client, Qt's HTTP layer sends a request once
-        // more when the server closes the connection before any answer.
-        QEXPECT_FAIL("POST, dropped", "Qt re-sends once on a connection closed without an answer", Abort);
-        QEXPECT_FAIL("DELETE, dropped", "Qt re-sends once on a connection closed without an answer", Abort);
+        QCOMPARE(rig.backend.requests.size(), sent);
+    }
+
+    // The bearer token, the refresh token and request bodies stay with the
+    // backend: a redirect is an unexpected status, never followed.
+    void redirectsAreNotFollowed_data()
+    {
+        QTest::addColumn<HttpMethod>("method");
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("requiresAuth");
+        QTest::addColumn<int>("status");
+        QTest::newRow("302 on GET /auth/me") << HttpMethod::GET << QByteArray("GET") << "/auth/me" << true << 302;
+        QTest::newRow("307 on POST /support/tickets") << HttpMethod::POST << QByteArray("POST") << "/support/tickets"
+                                                      << true << 307;
+        QTest::newRow("308 on POST /auth/refresh") << HttpMethod::POST << QByteArray("POST") << "/auth/refresh"
+                                                   << false << 308;
+        QTest::newRow("301 on POST /auth/desktop/token") << HttpMethod::POST << QByteArray("POST")
+                                                         << "/auth/desktop/token" << false << 301;
+        QTest::newRow("303 on DELETE /auth/sessions") << HttpMethod::DELETE_ << QByteArray("DELETE")
+                                                      << "/auth/sessions" << true << 303;
+    }
+    void redirectsAreNotFollowed()
+    {
+        QFETCH(HttpMethod, method);
+        QFETCH(QByteArray, name);
+        QFETCH(QString, path);
+        QFETCH(bool, requiresAuth);
+        QFETCH(int, status);
+        AccountRig rig;
+        rig.signIn();
+        FakeBackend elsewhere;
+        QVERIFY(elsewhere.listen());
+        QUrl target = elsewhere.baseUrl();
+        target.setPath(QStringLiteral("/collect"));
+        Answer redirect = Answer::empty(status);
+        redirect.headers = {{"Location", target.toEncoded()}};
+        rig.backend.script(name, path, {redirect});
+
+        const std::optional<QByteArray> body = method == HttpMethod::POST
+            ? std::optional<QByteArray>(QByteArray("{\"refreshToken\":\"secret\"}"))
+            : std::nullopt;
+        const APIResult<QByteArray> result = rig.send(method, path, body, requiresAuth);
+        QCOMPARE(result.error(), APIError::server(QStringLiteral("Something went wrong (%1).").arg(status)));
+        QVERIFY(elsewhere.requests.isEmpty());
         QCOMPARE(rig.backend.requests.size(), 1);
+    }
+
+    // Only so much of an answer is read; what is shown of a message is cut.
+    void oversizedAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("error");
+        const qint64 limit = APIClient::Options{}.maxResponseBytes;
+        const QByteArray overLimit(limit + 1, 'x');
+        QTest::newRow("3 GiB announced, 1 MiB sent")
+            << "HTTP/1.1 200 OK\r\nContent-Length: 3221225472\r\n\r\n" + QByteArray(1 << 20, '{')
+            << "Unexpected response from the server.";
+        QTest::newRow("chunked past the limit")
+            << "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + QByteArray::number(limit, 16) + "\r\n"
+                   + QByteArray(limit, 'x') + "\r\n1\r\nx\r\n"
+            << "Unexpected response from the server.";
+        QTest::newRow("unframed past the limit") << "HTTP/1.1 200 OK\r\n\r\n" + overLimit
+                                                 << "Unexpected response from the server.";
+        QTest::newRow("error message past the limit")
+            << "HTTP/1.1 500 Oops\r\nContent-Length: " + QByteArray::number(overLimit.size() + 14) + "\r\n\r\n"
+                   + "{\"message\":\"" + overLimit + "\"}"
+            << "Unexpected response from the server.";
+        QTest::newRow("long error message is cut")
+            << "HTTP/1.1 500 Oops\r\nContent-Length: 50014\r\n\r\n{\"message\":\"" + QByteArray(50000, 'y') + "\"}"
+            << QString(APIClient::maxMessageLength, QLatin1Char('y')) + QChar(0x2026);
+    }
+    void oversizedAnswers()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, error);
+        TraceRecorder traces;
+        // A long idle time-out: the answer must end the call, not the silence after it.
+        AccountRig rig(20000ms);
+        rig.backend.script("GET", QStringLiteral("/auth/me"), {Answer::raw(answer)});
+        QElapsedTimer took;
+        took.start();
+        const APIResult<QByteArray> result = rig.send(HttpMethod::GET, QStringLiteral("/auth/me"));
+        QVERIFY(took.elapsed() < 15000);
+        QCOMPARE(result.error(), APIError::server(error));
+        QCOMPARE(rig.backend.requests.size(), 1);
+        QCOMPARE(traces.contains(QStringLiteral("[API] answer too large for /auth/me")),
+                 error.startsWith(QStringLiteral("Unexpected")));
     }
 
     void unreachableServerIsANetworkFailure()
@@ -218,12 +315,17 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(api.send(HttpMethod::GET, QStringLiteral("/auth/me"))).error(), APIError::network());
     }
 
+    // No access token is "unauthorized, nothing sent": not the server's 401,
+    // so no refresh starts either, even with a refresh token at hand.
     void noAccessTokenSendsNothing()
     {
         AccountRig rig;
+        rig.signIn();
+        rig.credentials.items.remove(QStringLiteral("com.halvbrook.orvella/session-token"));
         const APIResult<QByteArray> result = rig.send(HttpMethod::GET, QStringLiteral("/auth/me"), {}, true);
         QCOMPARE(result.error(), APIError::unauthorized());
         QVERIFY(rig.backend.requests.isEmpty());
+        QVERIFY(rig.has("refresh-token"));
     }
 
     void unauthorizedRefreshesOnceAndRepeats()

@@ -53,40 +53,82 @@ private Q_SLOTS:
                  (QList<VideoRenderPattern>{VideoRenderPattern::fill, VideoRenderPattern::fit, VideoRenderPattern::stretch}));
     }
 
-    // Documents that must fail the whole read.
+    // Documents that must fail the whole read, and what the failure names.
     void rejectedDocuments_data()
     {
         QTest::addColumn<QByteArray>("json");
-        QTest::newRow("not json") << QByteArray("{folderPath:");
-        QTest::newRow("array root") << QByteArray("[]");
-        QTest::newRow("empty object") << QByteArray("{}");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("not json") << QByteArray("{folderPath:") << "not valid JSON (";
+        QTest::newRow("array root") << QByteArray("[]") << "not a JSON object";
+        QTest::newRow("empty object") << QByteArray("{}") << "folderPath: missing";
         QTest::newRow("missing folderPath")
-            << QByteArray("{\"intervalSeconds\":60,\"currentIndex\":2,\"lastAdvanced\":\"2025-03-01T09:30:00Z\"}");
+            << QByteArray("{\"intervalSeconds\":60,\"currentIndex\":2,\"lastAdvanced\":\"2025-03-01T09:30:00Z\"}")
+            << "folderPath: missing";
         QTest::newRow("null required") << QByteArray(
-            "{\"folderPath\":null,\"intervalSeconds\":60,\"currentIndex\":2,\"lastAdvanced\":\"2025-03-01T09:30:00Z\"}");
-        QTest::newRow("unknown order") << document("\"orderPattern\":\"shuffle\"");
-        QTest::newRow("unknown appearance") << document("\"appearanceMode\":\"Dark\"");
-        QTest::newRow("wrong type bool") << document("\"posterSyncEnabled\":\"yes\"");
-        QTest::newRow("wrong type number") << document("\"startOffsetPercent\":\"10\"");
+            "{\"folderPath\":null,\"intervalSeconds\":60,\"currentIndex\":2,\"lastAdvanced\":\"2025-03-01T09:30:00Z\"}")
+                                       << "folderPath: expected a string";
+        QTest::newRow("unknown order") << document("\"orderPattern\":\"shuffle\"")
+                                       << "orderPattern: unknown value \"shuffle\"";
+        QTest::newRow("unknown appearance") << document("\"appearanceMode\":\"Dark\"") << "appearanceMode: unknown";
+        QTest::newRow("wrong type bool") << document("\"posterSyncEnabled\":\"yes\"")
+                                         << "posterSyncEnabled: expected true or false";
+        QTest::newRow("wrong type number") << document("\"startOffsetPercent\":\"10\"")
+                                           << "startOffsetPercent: expected a number";
         QTest::newRow("fractional index") << QByteArray(
-            "{\"folderPath\":\"/v\",\"intervalSeconds\":60,\"currentIndex\":2.5,\"lastAdvanced\":\"2025-03-01T09:30:00Z\"}");
+            "{\"folderPath\":\"/v\",\"intervalSeconds\":60,\"currentIndex\":2.5,\"lastAdvanced\":\"2025-03-01T09:30:00Z\"}")
+                                          << "currentIndex: expected a whole number";
         QTest::newRow("bad date") << QByteArray(
-            "{\"folderPath\":\"/v\",\"intervalSeconds\":60,\"currentIndex\":2,\"lastAdvanced\":\"yesterday\"}");
+            "{\"folderPath\":\"/v\",\"intervalSeconds\":60,\"currentIndex\":2,\"lastAdvanced\":\"yesterday\"}")
+                                  << "lastAdvanced: expected a date";
         QTest::newRow("fractional-second date") << QByteArray(
-            "{\"folderPath\":\"/v\",\"intervalSeconds\":60,\"currentIndex\":2,\"lastAdvanced\":\"2025-03-01T09:30:00.5Z\"}");
+            "{\"folderPath\":\"/v\",\"intervalSeconds\":60,\"currentIndex\":2,\"lastAdvanced\":\"2025-03-01T09:30:00.5Z\"}")
+                                                << "lastAdvanced: expected a date";
+        // In UTC these fall outside the years 1 to 9999, which could not be written back.
+        QTest::newRow("offset moves the date before year 1") << QByteArray(
+            "{\"folderPath\":\"/v\",\"intervalSeconds\":60,\"currentIndex\":2,\"lastAdvanced\":\"0001-01-01T00:00:00+02:00\"}")
+                                                             << "lastAdvanced: expected a date";
+        QTest::newRow("offset moves the date past 9999") << document(
+            "\"perScreen\":{\"7\":{\"folderPath\":\"/a\",\"intervalSeconds\":5,\"lastAdvanced\":\"9999-12-31T23:00:00-02:00\"}}")
+                                                         << "perScreen.7.lastAdvanced: expected a date";
         QTest::newRow("break without overlayMaterial") << document(
             "\"breakReminder\":{\"miniBreakEnabled\":true,\"miniBreakDurationSeconds\":10,\"miniBreakIntervalMinutes\":5,"
             "\"longBreakEnabled\":false,\"longBreakDurationSeconds\":300,\"longBreakIntervalMinutes\":15,"
-            "\"showOnAllDisplays\":true,\"accentColorHex\":\"#0A84FF\"}");
-        QTest::newRow("perScreen entry without folder") << document("\"perScreen\":{\"1\":{\"intervalSeconds\":5}}");
-        QTest::newRow("perScreen entry not an object") << document("\"perScreen\":{\"1\":3}");
+            "\"showOnAllDisplays\":true,\"accentColorHex\":\"#0A84FF\"}")
+                                                       << "breakReminder.overlayMaterial: missing";
+        QTest::newRow("perScreen entry without folder") << document("\"perScreen\":{\"1\":{\"intervalSeconds\":5}}")
+                                                        << "perScreen.1.folderPath: missing";
+        QTest::newRow("perScreen entry not an object") << document("\"perScreen\":{\"1\":3}")
+                                                       << "perScreen.1: expected an object";
         QTest::newRow("perScreen bad render") << document(
-            "\"perScreen\":{\"1\":{\"folderPath\":\"/a\",\"intervalSeconds\":5,\"renderPattern\":\"zoom\"}}");
+            "\"perScreen\":{\"1\":{\"folderPath\":\"/a\",\"intervalSeconds\":5,\"renderPattern\":\"zoom\"}}")
+                                              << "perScreen.1.renderPattern: unknown value \"zoom\"";
     }
     void rejectedDocuments()
     {
         QFETCH(QByteArray, json);
-        QVERIFY(!decodePlaylistConfig(json).has_value());
+        QFETCH(QString, failure);
+        QString reported;
+        QVERIFY(!decodePlaylistConfig(json, &reported).has_value());
+        QVERIFY2(reported.startsWith(failure), qPrintable(reported));
+    }
+
+    void datesAtTheEdgesOfTheYearRange_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("utc");
+        QTest::newRow("first second") << "0001-01-01T00:00:00Z" << distantPast();
+        QTest::newRow("offset that stays in year 1") << "0001-01-01T02:00:00+02:00" << distantPast();
+        QTest::newRow("last second") << "9999-12-31T23:59:59Z"
+                                     << QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC);
+    }
+    void datesAtTheEdgesOfTheYearRange()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, utc);
+        const std::optional<QDateTime> parsed = parseInternetDateTime(text);
+        QVERIFY(parsed);
+        QCOMPARE(*parsed, utc);
+        QCOMPARE(parseInternetDateTime(formatInternetDateTime(*parsed)), parsed);
     }
 
     void minimalDocumentTakesFallbacks()
@@ -194,6 +236,18 @@ private Q_SLOTS:
         QVERIFY(!json.contains('\n'));
         QCOMPARE(QJsonDocument::fromJson(json).object().size(), 14);
         const auto back = decodePlaylistConfig(json);
+        QVERIFY(back);
+        QCOMPARE(*back, config);
+    }
+
+    // What the settings panes build field by field must survive a write and a read.
+    void defaultConstructedValuesRoundTrip()
+    {
+        PlaylistConfig config;
+        config.perScreen.insert(QStringLiteral("12345"), ScreenConfig{});
+        QCOMPARE(config.lastAdvanced, distantPast());
+        QCOMPARE(config.perScreen.first().lastAdvanced, distantPast());
+        const auto back = decodePlaylistConfig(encodePlaylistConfig(config));
         QVERIFY(back);
         QCOMPARE(*back, config);
     }

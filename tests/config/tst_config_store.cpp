@@ -94,6 +94,37 @@ private Q_SLOTS:
         QCOMPARE(QDir(folder).entryList({QStringLiteral("config.json.unreadable-*")}, QDir::Files).size(), 1);
     }
 
+    // Every component reads the file each second: a broken document is traced
+    // once per distinct fault, naming the fault, and again after it was mended.
+    void unreadableDocumentIsTracedOncePerFault()
+    {
+        const QString folder = home.path() + QStringLiteral("/traced");
+        ConfigStore store(folder);
+        TraceRecorder traces;
+        const QByteArray typo =
+            "{\"folderPath\":\"/v\",\"intervalSeconds\":60,\"currentIndex\":3,\"lastAdvanced\":\"2025-03-01T09:30:00Z\","
+            "\"orderPattern\":\"shuffle\"}";
+        writeFile(store.fileURL(), typo);
+        for (int tick = 0; tick < 5; ++tick)
+            QCOMPARE(store.load(), PlaylistConfig::defaultConfig());
+        QCOMPARE(traces.lines,
+                 QStringList{QStringLiteral("[ConfigStore] config.json is unreadable, using the defaults: "
+                                            "orderPattern: unknown value \"shuffle\"")});
+
+        writeFile(store.fileURL(), "{\"folderPath\":");
+        store.load();
+        store.load();
+        QCOMPARE(traces.lines.size(), 2);
+        QVERIFY(traces.lines.last().contains(QStringLiteral("not valid JSON")));
+
+        writeFile(store.fileURL(), encodePlaylistConfig(PlaylistConfig::defaultConfig()));
+        store.load();
+        writeFile(store.fileURL(), typo);
+        store.load();
+        QCOMPARE(traces.lines.size(), 3);
+        QCOMPARE(traces.lines.last(), traces.lines.first());
+    }
+
     void updatesFromTwoThreadsBothLand()
     {
         ConfigStore store(home.path() + QStringLiteral("/threads"));

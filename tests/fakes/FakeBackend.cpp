@@ -17,7 +17,10 @@ QByteArray reason(int status)
     case 200: return "OK";
     case 201: return "Created";
     case 204: return "No Content";
+    case 301: return "Moved Permanently";
     case 302: return "Found";
+    case 307: return "Temporary Redirect";
+    case 308: return "Permanent Redirect";
     case 400: return "Bad Request";
     case 401: return "Unauthorized";
     case 404: return "Not Found";
@@ -174,6 +177,14 @@ void FakeBackend::answer(QTcpSocket *socket, const Request &request)
         return;
     if (chosen->kind == Answer::Kind::drop) {
         socket->abort();
+        return;
+    }
+    if (chosen->kind == Answer::Kind::close) {
+        socket->disconnectFromHost();
+        return;
+    }
+    if (chosen->kind == Answer::Kind::raw) {
+        socket->write(chosen->body);
         return;
     }
     if (chosen->delayMs > 0) {

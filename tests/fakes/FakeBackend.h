@@ -43,7 +43,10 @@ public:
 
     struct Answer
     {
-        enum class Kind { respond, hang, drop };
+        // respond: a whole answer, then a graceful close; hang: nothing;
+        // drop: reset the connection; close: a graceful close without any
+        // answer; raw: exactly `body` as the bytes of the answer, then wait.
+        enum class Kind { respond, hang, drop, close, raw };
         Kind kind = Kind::respond;
         int status = 200;
         QByteArray body;
@@ -54,6 +57,8 @@ public:
         static Answer empty(int status) { return {Kind::respond, status, {}, 0, {}}; }
         static Answer hang() { return {Kind::hang, 0, {}, 0, {}}; }
         static Answer drop() { return {Kind::drop, 0, {}, 0, {}}; }
+        static Answer close() { return {Kind::close, 0, {}, 0, {}}; }
+        static Answer raw(const QByteArray &bytes) { return {Kind::raw, 0, bytes, 0, {}}; }
     };
 
     explicit FakeBackend(QObject *parent = nullptr);
