@@ -1,6 +1,7 @@
 #include "breaks/BreakReminderController.h"
 
 #include "breaks/AccentColor.h"
+#include "breaks/BreakLimits.h"
 #include "breaks/BreakOverlayModel.h"
 #include "config/ConfigStore.h"
 #include "platform/Clock.h"
@@ -29,7 +30,9 @@ QString decimalText(double value)
 
 QDateTime plusSeconds(const QDateTime &time, double seconds)
 {
-    return time.addMSecs(qint64(std::llround(seconds * 1000.0)));
+    // Bounded (about 30 000 years) so that the conversion to milliseconds is defined.
+    const double bounded = std::isnan(seconds) ? 0.0 : std::clamp(seconds, -1e12, 1e12);
+    return time.addMSecs(std::llround(bounded * 1000.0));
 }
 
 } // namespace
@@ -105,7 +108,7 @@ void BreakReminderController::tick()
         miniElapsed += 1;
     if (config.longBreakEnabled) {
         longElapsed += 1;
-        if (longElapsed >= config.longBreakIntervalMinutes * 60) {
+        if (longElapsed >= usableBreakIntervalMinutes(config.longBreakIntervalMinutes) * 60) {
             beginBreak(BreakKind::long_, config.longBreakDurationSeconds);
             miniElapsed = 0;
             longElapsed = 0;
@@ -113,22 +116,23 @@ void BreakReminderController::tick()
             return;
         }
     }
-    if (config.miniBreakEnabled && miniElapsed >= config.miniBreakIntervalMinutes * 60) {
+    if (config.miniBreakEnabled && miniElapsed >= usableBreakIntervalMinutes(config.miniBreakIntervalMinutes) * 60) {
         beginBreak(BreakKind::mini, config.miniBreakDurationSeconds);
         miniElapsed = 0;
     }
     Q_EMIT changed();
 }
 
-void BreakReminderController::beginBreak(BreakKind kind, double duration)
+void BreakReminderController::beginBreak(BreakKind kind, double requestedDuration)
 {
+    const double duration = usableBreakDurationSeconds(requestedDuration);
     const BreakReminderConfig config = store.load().breakReminder;
     const QDateTime start = clock.now();
     activeKind = kind;
     breakEndTime = plusSeconds(start, duration);
 
     overlayModel->setKind(kind);
-    overlayModel->setRemainingSeconds(int(std::ceil(std::max(duration, 0.0))));
+    overlayModel->setRemainingSeconds(static_cast<int>(std::ceil(duration)));
     overlayModel->startTime = start;
     overlayModel->duration = duration;
     const QStringList &tips = breakTips();
@@ -191,9 +195,9 @@ std::optional<double> BreakReminderController::nextBreakIn() const
     const BreakReminderConfig config = store.load().breakReminder;
     std::optional<double> next;
     if (config.miniBreakEnabled)
-        next = config.miniBreakIntervalMinutes * 60 - miniElapsed;
+        next = usableBreakIntervalMinutes(config.miniBreakIntervalMinutes) * 60 - miniElapsed;
     if (config.longBreakEnabled) {
-        const double remaining = config.longBreakIntervalMinutes * 60 - longElapsed;
+        const double remaining = usableBreakIntervalMinutes(config.longBreakIntervalMinutes) * 60 - longElapsed;
         next = next ? std::min(*next, remaining) : remaining;
     }
     return next;

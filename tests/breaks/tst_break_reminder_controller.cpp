@@ -308,6 +308,42 @@ private Q_SLOTS:
         QTEST(f.ticksUntilBreakEnds(), "ticksToEnd");
     }
 
+    // Whatever the file says, the break uses a duration and an interval in a
+    // sane range, so the countdown and the ring stay meaningful. The stored
+    // values are not touched.
+    void absurdSettingsAreBoundedWhereUsed_data()
+    {
+        QTest::addColumn<double>("duration");
+        QTest::addColumn<double>("interval");
+        QTest::addColumn<QString>("before");     // statusText before counting
+        QTest::addColumn<int>("ticksToBreak");   // -1: none within 5000 ticks
+        QTest::addColumn<int>("remaining");
+        QTest::addColumn<QString>("countdown");  // during the break
+        QTest::newRow("duration 1e300") << 1e300 << 0.05 << "Next break in 3s" << 3 << 86400 << "1440:00";
+        QTest::newRow("duration negative") << -1e300 << 0.05 << "Next break in 3s" << 3 << 0 << "0:00";
+        QTest::newRow("interval 1e300") << 10.0 << 1e300 << "Next break in 10080m 0s" << -1 << 0 << "";
+        QTest::newRow("interval negative") << 10.0 << -1e300 << "Next break in 0s" << 1 << 10 << "0:10";
+    }
+    void absurdSettingsAreBoundedWhereUsed()
+    {
+        QFETCH(double, duration);
+        QFETCH(double, interval);
+        QFETCH(int, ticksToBreak);
+        Fixture f;
+        f.configure([&](BreakReminderConfig &c) {
+            c.miniBreakDurationSeconds = duration;
+            c.miniBreakIntervalMinutes = interval;
+        });
+        QTEST(f.controller.statusText(), "before");
+        QCOMPARE(f.ticksUntilBreak(), ticksToBreak);
+        if (ticksToBreak < 0)
+            return;
+        QTEST(f.controller.model().remainingSeconds(), "remaining");
+        QTEST(f.controller.countdownText(), "countdown");
+        QVERIFY(f.controller.model().duration >= 0 && f.controller.model().duration <= 86400);
+        QCOMPARE(f.store.load().breakReminder.miniBreakDurationSeconds, duration);
+    }
+
     void editsApplyAtTheNextTick()
     {
         Fixture f;
