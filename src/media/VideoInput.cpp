@@ -1,8 +1,10 @@
 #include "media/VideoInput.h"
 
 #include "media/VideoFrames.h"
+#include "platform/Trace.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 extern "C" {
 #include <libavutil/display.h>
@@ -42,6 +44,15 @@ bool headerDescribesVideo(const AVFormatContext *context)
 bool VideoInput::open(const QString &path, std::chrono::seconds limit, bool withDecoder)
 {
     quietLibraryLog();
+    // Reading a FIFO, a device or a socket named like a video would block in
+    // open(2) or never end; a look at the entry (which opens nothing) keeps
+    // them out before the library touches them.
+    const QFileInfo entry(path);
+    if (!entry.exists() || !entry.isFile()) {
+        error = entry.exists() ? QStringLiteral("not a regular file") : QStringLiteral("no such file");
+        trace(QStringLiteral("[VideoInput] not opened: ") + path + QStringLiteral(" (") + error + QLatin1Char(')'));
+        return false;
+    }
     deadline.until = std::chrono::steady_clock::now() + limit;
     AVFormatContext *context = avformat_alloc_context();
     if (!context) {

@@ -1,9 +1,12 @@
+#include "fakes/TraceRecorder.h"
 #include "fakes/VideoFixtures.h"
 #include "media/VideoFrames.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 #include <functional>
 
@@ -190,6 +193,11 @@ private Q_SLOTS:
         QTest::newRow("gigantic dimensions") << QStringLiteral("giant.y4m") << true;
         QTest::newRow("missing") << QStringLiteral("does-not-exist.mp4") << true;
         QTest::newRow("a folder") << QStringLiteral(".") << true;
+        // Opening a FIFO without a writer blocks in open(2) for good.
+        QCOMPARE(::mkfifo(QFile::encodeName(path(QStringLiteral("fifo.mp4"))).constData(), 0600), 0);
+        QTest::newRow("a FIFO") << QStringLiteral("fifo.mp4") << true;
+        QVERIFY(QFile::link(path(QStringLiteral("fifo.mp4")), path(QStringLiteral("link-to-fifo.mov"))));
+        QTest::newRow("a link to a FIFO") << QStringLiteral("link-to-fifo.mov") << true;
 
         QVERIFY(VideoFixtures::ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                                        QStringLiteral("sine=duration=2"), QStringLiteral("-c:a"),
@@ -209,9 +217,14 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QFETCH(bool, durationToo);
+        TraceRecorder traces;
         QString error;
         QVERIFY(!VideoFrames::frameAt(path(name), 1.0, 0, &error));
         QVERIFY(!error.isEmpty());
+        if (name.contains(QLatin1String("fifo"))) {
+            QCOMPARE(error, QStringLiteral("not a regular file"));
+            QVERIFY(traces.contains(QStringLiteral("[VideoInput] not opened: ") + path(name)));
+        }
         QVERIFY(!VideoFrames::frameAt(path(name), 0.0, 320));
         if (durationToo)
             QVERIFY(!VideoFrames::duration(path(name)));
