@@ -169,6 +169,7 @@ private Q_SLOTS:
         QCOMPARE(floating.prepared.size(), 1);
         QCOMPARE(floating.prepared.first().data(), window.windowHandle());
         QVERIFY(window.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+        QVERIFY(window.windowFlags().testFlag(Qt::BypassWindowManagerHint));
         QVERIFY(window.testAttribute(Qt::WA_ShowWithoutActivating));
 
         window.orderFrontRegardless();

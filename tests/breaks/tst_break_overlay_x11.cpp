@@ -9,16 +9,19 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 using namespace orvella;
 
@@ -77,12 +80,11 @@ void restoreMonitors()
     [[maybe_unused]] const int b = std::system("xrandr --delmonitor orvella-left >/dev/null 2>&1");
 }
 
-// Set by the window manager once it manages the window.
-bool managedByWindowManager(const QWidget *window)
+// The window manager does not manage (nor restack) such a window.
+bool overrideRedirect(const QWidget *window)
 {
-    return run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()),
-                                         QStringLiteral("_NET_WM_ALLOWED_ACTIONS")})
-        .contains(QStringLiteral("_NET_WM_ACTION"));
+    return run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window->winId())})
+        .contains(QStringLiteral("Override Redirect State: yes"));
 }
 
 WId inputFocus()
@@ -94,6 +96,86 @@ WId activeWindow()
 {
     const QString text = run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
     return WId(text.section(QStringLiteral("# "), 1).toULongLong(nullptr, 16));
+}
+
+// This executable in its helper mode: a full-screen window with a text field
+// that reports on standard output what happens to it.
+struct TypingApp
+{
+    QProcess process;
+    WId window = 0;
+    QByteArray output;
+
+    bool start(const QRect &area)
+    {
+        process.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--typing-window"), QStringLiteral("%1,%2,%3,%4")
+                                                              .arg(area.x()).arg(area.y())
+                                                              .arg(area.width()).arg(area.height())});
+        if (!process.waitForStarted(15000))
+            return false;
+        if (!QTest::qWaitFor([this] { return saw("window "); }, 20000))
+            return false;
+        const qsizetype at = output.indexOf("window ") + 7;
+        window = WId(output.mid(at, output.indexOf('\n', at) - at).toULongLong());
+        return window != 0;
+    }
+    bool saw(const QByteArray &line)
+    {
+        output += process.readAllStandardOutput();
+        return output.contains(line);
+    }
+    ~TypingApp()
+    {
+        process.kill();
+        process.waitForFinished(15000);
+    }
+};
+
+class PressReporter : public QObject
+{
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress) {
+            std::printf("press\n");
+            std::fflush(stdout);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+int runTypingWindow(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QStringList parts = QString::fromLatin1(argv[2]).split(QLatin1Char(','));
+    const QRect area(parts.value(0).toInt(), parts.value(1).toInt(), parts.value(2).toInt(), parts.value(3).toInt());
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("orvella-typing"));
+    auto *edit = new QLineEdit(&window);
+    (new QVBoxLayout(&window))->addWidget(edit);
+    QObject::connect(edit, &QLineEdit::textChanged, [](const QString &text) {
+        std::printf("text %s\n", qPrintable(text));
+        std::fflush(stdout);
+    });
+    PressReporter presses;
+    app.installEventFilter(&presses);
+    window.setGeometry(area.adjusted(100, 100, -100, -100));
+    window.showFullScreen();
+    window.activateWindow();
+    edit->setFocus();
+    std::printf("window %llu\n", static_cast<unsigned long long>(window.winId()));
+    std::fflush(stdout);
+    QTimer fullscreen;
+    QObject::connect(&fullscreen, &QTimer::timeout, [&] {
+        if (window.geometry() == area && window.isActiveWindow()) {
+            std::printf("fullscreen\n");
+            std::fflush(stdout);
+            fullscreen.stop();
+        }
+    });
+    fullscreen.start(50);
+    return app.exec();
 }
 
 bool near(const QColor &a, const QColor &b)
@@ -114,18 +196,14 @@ private Q_SLOTS:
         const QList<QScreen *> screens = QGuiApplication::screens();
         QCOMPARE(screens.size(), 2);
 
-        // The window the user is typing in.
-        QWidget typing;
-        typing.setWindowTitle(QStringLiteral("orvella-typing"));
-        auto *edit = new QLineEdit(&typing);
-        (new QVBoxLayout(&typing))->addWidget(edit);
-        typing.setGeometry(100, 100, 400, 120);
-        typing.show();
-        typing.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&typing, 20000));
-        edit->setFocus();
-        QTRY_COMPARE_WITH_TIMEOUT(inputFocus(), typing.winId(), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), typing.winId(), 20000);
+        // The user types in a full-screen window of another application (a
+        // window of this process would share the panels' window group, which
+        // some window managers stack together).
+        TypingApp typing;
+        QVERIFY(typing.start(screens[0]->geometry()));
+        QTRY_VERIFY_WITH_TIMEOUT(typing.saw("fullscreen"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(inputFocus(), typing.window, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), typing.window, 20000);
 
         QTemporaryDir home;
         ConfigStore store(home.path());
@@ -142,13 +220,16 @@ private Q_SLOTS:
         controller.tick();
         QVERIFY(controller.runningKind());
 
-        const QList<BreakOverlayWindow *> panels = breakPanels.panels();
+        // Watched, not held: the panels are deleted later once the break ends.
+        QList<QPointer<BreakOverlayWindow>> panels;
+        for (BreakOverlayWindow *panel : breakPanels.panels())
+            panels.append(panel);
         QCOMPARE(panels.size(), 2);
         for (int i = 0; i < panels.size(); ++i) {
             QVERIFY(QTest::qWaitForWindowExposed(panels[i], 20000));
-            QTRY_VERIFY_WITH_TIMEOUT(managedByWindowManager(panels[i]), 20000);
-            // What the window manager made of the hints: every desktop, above
-            // normal windows, outside taskbar and pager.
+            QVERIFY(overrideRedirect(panels[i]));
+            // The hints stay for whoever reads them: every desktop, above,
+            // outside taskbar and pager.
             const QString state = run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(panels[i]->winId()),
                                                                  QStringLiteral("_NET_WM_STATE"), QStringLiteral("_NET_WM_DESKTOP")});
             for (const char *expected : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR",
@@ -167,24 +248,33 @@ private Q_SLOTS:
             const QImage image(shot);
             if (image.isNull())
                 return false;
-            for (BreakOverlayWindow *panel : panels) {
+            for (const QPointer<BreakOverlayWindow> &panel : panels) {
                 const QWidget *ring = panel->view()->findChild<QWidget *>(QStringLiteral("ring"));
                 if (!near(image.pixelColor(ring->mapToGlobal(QPoint(130, 5))), accent))
                     return false;
             }
             return true;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(ringStartShowsOnEachDisplay(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(ringStartShowsOnEachDisplay(), 10000);
+
+        // The user clicks into the full-screen window beside the panel: the
+        // window manager focuses and raises it, and still the panel shows.
+        const QPoint beside = screens[0]->geometry().topLeft() + QPoint(20, 20);
+        run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(beside.x()),
+                                        QString::number(beside.y()), QStringLiteral("click"), QStringLiteral("1")});
+        // The manager acts on a click before it lets the window have it.
+        QTRY_VERIFY_WITH_TIMEOUT(typing.saw("press"), 20000);
+        QVERIFY(ringStartShowsOnEachDisplay());
         if (qEnvironmentVariableIsSet("ORVELLA_KEEP_SCREENSHOT"))
             QFile::copy(shot, qEnvironmentVariable("ORVELLA_KEEP_SCREENSHOT"));
 
         // Nothing moved the keyboard: typing goes on in the user's window.
-        QCOMPARE(inputFocus(), typing.winId());
-        QCOMPARE(activeWindow(), typing.winId());
-        QCOMPARE(QGuiApplication::focusWindow(), typing.windowHandle());
+        QCOMPARE(inputFocus(), typing.window);
+        QCOMPARE(activeWindow(), typing.window);
+        QVERIFY(!QGuiApplication::focusWindow());
         run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
                                         QStringLiteral("ok ")});
-        QTRY_COMPARE_WITH_TIMEOUT(edit->text(), QStringLiteral("ok "), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(typing.saw("text ok "), 20000);
         QVERIFY(controller.runningKind());
 
         // A real click on Skip on the second display ends the break and
@@ -194,14 +284,16 @@ private Q_SLOTS:
         run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(target.x()),
                                         QString::number(target.y()), QStringLiteral("click"), QStringLiteral("1")});
         QTRY_VERIFY_WITH_TIMEOUT(!controller.runningKind(), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!panels[0]->isVisible() && !panels[1]->isVisible(), 20000);
-        QCOMPARE(inputFocus(), typing.winId());
-        QCOMPARE(activeWindow(), typing.winId());
+        QTRY_VERIFY_WITH_TIMEOUT(!panels[0] && !panels[1], 20000);
+        QCOMPARE(inputFocus(), typing.window);
+        QCOMPARE(activeWindow(), typing.window);
     }
 };
 
 int main(int argc, char **argv)
 {
+    if (argc > 2 && std::strcmp(argv[1], "--typing-window") == 0)
+        return runTypingWindow(argc, argv);
     const bool split = splitIntoTwoMonitors();
     int status = 0;
     {

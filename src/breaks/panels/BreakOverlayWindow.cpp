@@ -14,8 +14,12 @@ namespace orvella {
 
 BreakOverlayWindow::BreakOverlayWindow(const Display &display, BreakOverlayModel &model, const Clock &clock,
                                        FloatingPanels *panels)
+    // Past the window manager: a manager may stack a focused full-screen
+    // window above every managed one (openbox does, whatever the hints say),
+    // and the break would run unseen. A window it does not manage sits above
+    // all it manages and is never given the keyboard.
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                           | Qt::WindowDoesNotAcceptFocus)
+                           | Qt::WindowDoesNotAcceptFocus | Qt::BypassWindowManagerHint)
     , translucent(panels && panels->translucencyAvailable())
 {
     setObjectName(QStringLiteral("breakOverlay-") + display.key);

@@ -15,7 +15,8 @@ class FloatingPanels;
 // The floating panel of a break on one display: 80 % of the display's visible
 // area, centred, transparent around its rounded card. It is shown without
 // activating the application and never takes keyboard focus, so clicking
-// Skip leaves the user's window in front. Closing hides it; its owner
+// Skip leaves the user's window in front. The window manager does not manage
+// it, so it shows above full-screen windows too. Closing hides it; its owner
 // deletes it.
 class BreakOverlayWindow : public QWidget
 {
