@@ -16,3 +16,19 @@ target_compile_definitions(orvella_compile_options INTERFACE
     QT_STRICT_ITERATORS
     ORVELLA_VERSION="${PROJECT_VERSION}"
     ORVELLA_BUILD="${ORVELLA_BUILD_NUMBER}")
+
+# The test command's second build: every error of memory use or undefined
+# behaviour stops the test at once. Third-party leaks are suppressed by
+# scripts/sanitizers/lsan.supp.
+if(ORVELLA_SANITIZE)
+    target_compile_options(orvella_compile_options INTERFACE
+        -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_link_options(orvella_compile_options INTERFACE -fsanitize=address,undefined)
+endif()
+# Coverage for the fuzzers in all the code they reach, not only in the harness.
+if(ORVELLA_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "ORVELLA_FUZZ needs clang (libFuzzer): -DCMAKE_CXX_COMPILER=clang++-14")
+    endif()
+    target_compile_options(orvella_compile_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()

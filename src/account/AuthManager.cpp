@@ -22,6 +22,9 @@ namespace orvella {
 namespace {
 
 const QString cachedUserKey = QStringLiteral("cachedUser");
+// Set once a sign-in is saved, removed with it: only then is there anything
+// in the credential store to restore at launch.
+const QString savedSignInKey = QStringLiteral("hasSavedSignIn");
 
 QString base64Url(const QByteArray &bytes)
 {
@@ -169,6 +172,7 @@ QCoro::Task<> AuthManager::exchange(QString code, QString verifier)
         co_return;
     }
 
+    services.defaults.setValue(savedSignInKey, true);
     setUser(auth.user);
     setPhase(AuthPhase::signedIn);
     setErrorMessage(std::nullopt);
@@ -197,6 +201,11 @@ std::optional<RemoteUser> AuthManager::loadCachedUser() const
 
 QCoro::Task<> AuthManager::restoreSession()
 {
+    // Nobody ever signed in here: leave the credential store alone, as
+    // opening it can make the desktop ask the user to create a keyring or
+    // wallet. A cached user counts for sign-ins saved before the marker.
+    if (!services.defaults.value(savedSignInKey).toBool() && !services.defaults.value(cachedUserKey).isValid())
+        co_return;
     const std::optional<QString> refreshToken = co_await services.keychain.read(KeychainAccount::refresh);
     if (!refreshToken)
         co_return;
@@ -296,6 +305,7 @@ QCoro::Task<> AuthManager::clearLocalSession()
     co_await services.keychain.delete_(KeychainAccount::access);
     co_await services.keychain.delete_(KeychainAccount::refresh);
     services.defaults.remove(cachedUserKey);
+    services.defaults.remove(savedSignInKey);
     user_.reset();
     sessions_.clear();
     phase_ = AuthPhase::signedOut;

@@ -110,33 +110,36 @@ void AppDelegate::applicationDidFinishLaunching()
     // 9. The settings window opener's factory, onShow and onClose.    [settings]
     //    (onShow: state->startRefreshTimer(); onClose: state->stopRefreshTimer().)
 
-    // 10. Lock: pause every player, then the lock screen sync's lock step;
-    //     unlock resumes the visible ones.
+    // 10. Lock: pause every player and hold them paused (a rotation step or a
+    //     window X11 still counts as visible starts nothing), then the lock
+    //     screen sync's lock step; unlock resumes the visible ones.
     QPointer<AppDelegate> self(this);
     screenLockObserver = std::make_unique<ScreenLockObserver>(
         *platform.sessionEvents,
         [self] {
             if (!self)
                 return;
-            self->wallpaperEngine->pauseAll();
+            self->wallpaperEngine->suspend(WallpaperEngine::Suspension::screenLocked);
             self->root.lockScreenSync->handleScreenLocked();
         },
         [self] {
             if (self)
-                self->wallpaperEngine->resumeVisible();
+                self->wallpaperEngine->lift(WallpaperEngine::Suspension::screenLocked);
         });
 
-    // 11. Display sleep pauses every player; wake re-attaches them and
-    //     resumes the visible ones.
+    // 11. Display sleep pauses and holds every player; wake re-attaches them
+    //     and resumes the visible ones, unless the screen is still locked.
     screenPowerObserver = std::make_unique<ScreenPowerObserver>(
         *platform.sessionEvents,
         [self] {
             if (self)
-                self->wallpaperEngine->pauseAll();
+                self->wallpaperEngine->suspend(WallpaperEngine::Suspension::displaysAsleep);
         },
         [self] {
-            if (self)
-                self->wallpaperEngine->reattachPlayers();
+            if (!self)
+                return;
+            self->wallpaperEngine->reattachPlayers();
+            self->wallpaperEngine->lift(WallpaperEngine::Suspension::displaysAsleep);
         });
 
     trace(QStringLiteral("[AppDelegate] launched"));

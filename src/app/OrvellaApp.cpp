@@ -4,6 +4,7 @@
 #include "app/CommandLine.h"
 #include "app/CompositionRoot.h"
 #include "app/SingleInstance.h"
+#include "app/TerminationSignals.h"
 #include "platform/PlatformServices.h"
 #include "platform/Trace.h"
 #include "playback/WallpaperEngine.h"
@@ -35,6 +36,16 @@ void print(FILE *stream, const QString &text)
     std::fputs(bytes.constData(), stream);
 }
 
+// SIGTERM and SIGINT end the event loop; what was built is then taken down in
+// order by the caller's scope.
+void quitOn(TerminationSignals &termination)
+{
+    QObject::connect(&termination, &TerminationSignals::received, qApp, [](int number) {
+        trace(QStringLiteral("[OrvellaApp] signal %1: quitting").arg(number));
+        QCoreApplication::quit();
+    });
+}
+
 bool displayAvailable()
 {
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
@@ -62,6 +73,8 @@ int playOnly(const QString &file, AppAppearance appearance, int argc, char **arg
     QApplication::setApplicationName(QStringLiteral("Orvella"));
     QApplication::setOrganizationName(QStringLiteral("halvbrook"));
     QApplication::setQuitOnLastWindowClosed(false);
+    TerminationSignals termination;
+    quitOn(termination);
     const std::unique_ptr<PlatformServices> platform = makePlatform();
 
     const QString path = info.absoluteFilePath();
@@ -158,6 +171,8 @@ int OrvellaApp::run(int argc, char **argv, const PlatformFactory &makePlatform)
         // Read now: once the package manager replaces the file, the running
         // process's own path reads as deleted.
         executable = QCoreApplication::applicationFilePath();
+        TerminationSignals termination;
+        quitOn(termination);
 
         CompositionRoot root(makePlatform(), CompositionRoot::Options::fromSettings());
         AppDelegate &delegate = *root.delegate;
@@ -182,6 +197,7 @@ int OrvellaApp::run(int argc, char **argv, const PlatformFactory &makePlatform)
             delegate.updaterController->checkForUpdates();
 
         status = app.exec();
+        trace(QStringLiteral("[OrvellaApp] quit"));
     }
     // Everything of this process is gone and the instance lock is released
     // before the new version starts and claims it.

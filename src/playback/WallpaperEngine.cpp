@@ -89,6 +89,7 @@ bool WallpaperEngine::rebuildWindows()
         // Two displays with one key would make a second window; keep the first.
         existingKeys.insert(display.key);
         auto created = std::make_unique<WallpaperWindow>(display, services);
+        created->setSuspended(isSuspended());
         created->applyAppearanceMode(appearanceMode);
         created->onEnded = [self = QPointer<WallpaperEngine>(this), key = display.key] {
             if (self && self->onVideoEnded)
@@ -154,16 +155,39 @@ void WallpaperEngine::pauseAll()
 void WallpaperEngine::resumeVisible()
 {
     for (const auto &window : windowList) {
-        if (window->isVisible())
+        if (window->isVisible() && !window->isSuspended())
             window->queuePlayer().play();
     }
+}
+
+void WallpaperEngine::suspend(Suspension why)
+{
+    const bool was = isSuspended();
+    suspensions |= int(why);
+    if (!was)
+        trace(QStringLiteral("[WallpaperEngine] suspended: nothing plays until unlocked and awake"));
+    for (const auto &window : windowList)
+        window->setSuspended(true);
+}
+
+void WallpaperEngine::lift(Suspension why)
+{
+    if (!(suspensions & int(why)))
+        return;
+    suspensions &= ~int(why);
+    if (isSuspended())
+        return;
+    trace(QStringLiteral("[WallpaperEngine] resumed"));
+    // Each window starts its player if it is visible.
+    for (const auto &window : windowList)
+        window->setSuspended(false);
 }
 
 void WallpaperEngine::reattachPlayers()
 {
     for (const auto &window : windowList) {
         window->queuePlayer().reattach();
-        if (window->isVisible())
+        if (window->isVisible() && !window->isSuspended())
             window->queuePlayer().play();
     }
 }

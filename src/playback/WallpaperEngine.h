@@ -36,6 +36,16 @@ public:
     // The set of displays changed.
     std::function<void()> onScreensChanged;
 
+    // Why nothing may play. Each is lifted on its own: waking displays while
+    // the screen is still locked starts nothing.
+    enum class Suspension { screenLocked = 1, displaysAsleep = 2 };
+    // Pauses every player; until every suspension is lifted, no play(), no
+    // visibility change and no new display starts one.
+    void suspend(Suspension why);
+    // When nothing holds playback any more, the visible windows play.
+    void lift(Suspension why);
+    bool isSuspended() const { return suspensions != 0; }
+
     // Brings the windows in line with the displays; true if the set of keys changed.
     bool rebuildWindows();
     void setWallpaperAppearanceMode(AppAppearance mode);
@@ -61,6 +71,7 @@ private:
     WallpaperServices services;
     std::vector<std::unique_ptr<WallpaperWindow>> windowList;
     AppAppearance appearanceMode = AppAppearance::system;
+    int suspensions = 0; // bits of Suspension
 };
 
 } // namespace orvella

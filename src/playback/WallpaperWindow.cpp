@@ -83,7 +83,7 @@ void WallpaperWindow::play(const QString &path, bool loop, VideoRenderPattern pa
     if (!loop)
         endObserver = item;
 
-    if (isVisible())
+    if (isVisible() && !suspended)
         player->play();
     else
         player->pause();
@@ -149,10 +149,27 @@ void WallpaperWindow::updateDim()
     player->setDimOpacity(dim);
 }
 
+void WallpaperWindow::setSuspended(bool value)
+{
+    if (suspended == value)
+        return;
+    suspended = value;
+    if (suspended) {
+        pendingPause.stop();
+        player->pause();
+    } else if (isVisible()) {
+        player->play();
+    }
+}
+
 void WallpaperWindow::occlusionStateChanged()
 {
     pendingPause.stop();
     if (isVisible()) {
+        if (suspended) {
+            trace(prefix() + QStringLiteral("occlusion -> visible, suspended: stays paused"));
+            return;
+        }
         trace(prefix() + QStringLiteral("occlusion -> visible, play"));
         player->play();
         return;

@@ -71,6 +71,12 @@ public:
     void debouncedPause();
     bool hasPendingPause() const { return pendingPause.isActive(); }
 
+    // While suspended (screen locked, displays asleep) the player stays
+    // paused: play() loads the video paused and becoming visible starts
+    // nothing. Lifting it starts the player if the window is visible.
+    void setSuspended(bool suspended);
+    bool isSuspended() const { return suspended; }
+
     bool isVisible() const;
     QRect frame() const;
     void orderOut();
@@ -116,6 +122,7 @@ private:
     QDateTime lastTimeChangeDate;
     bool darkAppearance = false;
     float dim = 0;
+    bool suspended = false;
 };
 
 } // namespace orvella

@@ -49,6 +49,13 @@ struct SignInRig : AccountRig
 
     void handle(const QUrl &url) { QCoro::waitFor(auth.handleCallback(url)); }
 
+    // Tokens stored as a sign-in through the browser leaves them.
+    void signIn()
+    {
+        AccountRig::signIn();
+        defaults.setValue(QStringLiteral("hasSavedSignIn"), true);
+    }
+
     FakeUserDefaults defaults;
     FakeWebBrowser browser;
     AuthManager auth;
@@ -245,6 +252,36 @@ private Q_SLOTS:
         QCoro::waitFor(restoring);
         QCOMPARE(rig.auth.user()->name, QStringLiteral("Ada"));
         QCOMPARE(rig.auth.sessions().size(), 2);
+    }
+
+    // The launch reads the credential store only when a sign-in was saved
+    // before: opening it may make the desktop ask to create a wallet.
+    void launchTouchesTheCredentialStoreOnlyAfterASignIn()
+    {
+        SignInRig rig;
+        AccountRig &plain = rig;
+        plain.signIn(); // tokens left behind, but no sign-in on record
+        QCoro::waitFor(rig.auth.restoreSession());
+        QCOMPARE(rig.auth.phase(), AuthPhase::signedOut);
+        QVERIFY(rig.credentials.reads.isEmpty());
+        QVERIFY(rig.backend.requests.isEmpty());
+
+        // A sign-in through the browser puts it on record ...
+        rig.auth.startSignIn();
+        rig.handle(rig.callbackFromSignInPage());
+        QCOMPARE(rig.auth.phase(), AuthPhase::signedIn);
+        QCOMPARE(rig.defaults.value(QStringLiteral("hasSavedSignIn")), QVariant(true));
+        SignInRig relaunched;
+        relaunched.defaults.setValue(QStringLiteral("hasSavedSignIn"), true);
+        QCoro::waitFor(relaunched.auth.restoreSession());
+        QCOMPARE(relaunched.credentials.reads.size(), 1);
+
+        // ... and signing out takes it off.
+        QCoro::waitFor(rig.auth.signOut());
+        QVERIFY(!rig.defaults.value(QStringLiteral("hasSavedSignIn")).isValid());
+        rig.credentials.reads.clear();
+        QCoro::waitFor(rig.auth.restoreSession());
+        QVERIFY(rig.credentials.reads.isEmpty());
     }
 
     void restoreWithCachedUserAndWithoutTokens()

@@ -350,6 +350,42 @@ private Q_SLOTS:
         QVERIFY(!updates.canCheckForUpdates());
     }
 
+    // Locked or asleep, nothing plays: not the next rotation step, not a
+    // window that becomes visible, not a display plugged in meanwhile; waking
+    // while still locked starts nothing either.
+    void lockedOrAsleepNothingPlays()
+    {
+        Launch launch;
+        launch.delegate().applicationDidFinishLaunching();
+        const QList<FakePlayer *> players = launch.players();
+        SessionEvents &session = *launch.root->platform->sessionEvents;
+
+        Q_EMIT session.screenLocked();
+        launch.root->configStore->update([](PlaylistConfig &c) { c.currentIndex = 1; });
+        launch.root->rotationTrigger->forceTick();
+        QCOMPARE(launch.playing(), both("b.mp4"));
+        QVERIFY(!players[0]->playing && !players[1]->playing);
+        launch.fakes.wallpaperSurfaces->created[0]->setCovered(true);
+        launch.fakes.wallpaperSurfaces->created[0]->setCovered(false);
+        QVERIFY(!players[0]->playing);
+        launch.fakes.displays->setDisplays({FakeDisplays::make(QStringLiteral("11"), QRect(0, 0, 1920, 1080)),
+                                            FakeDisplays::make(QStringLiteral("22"), QRect(1920, 0, 1280, 1024)),
+                                            FakeDisplays::make(QStringLiteral("33"), QRect(3200, 0, 800, 600))});
+        QCOMPARE(launch.players().size(), 3);
+        QCOMPARE(launch.playing().value(QStringLiteral("33")), QStringLiteral("b.mp4"));
+        QVERIFY(!launch.players()[2]->playing);
+
+        Q_EMIT session.screensSlept();
+        Q_EMIT session.screensWoke();
+        QCOMPARE(players[0]->reattachCount, 1);
+        for (const FakePlayer *player : launch.players())
+            QVERIFY(!player->playing);
+
+        Q_EMIT session.screenUnlocked();
+        for (const FakePlayer *player : launch.players())
+            QVERIFY(player->playing);
+    }
+
     void deliveredUrlsReachTheAccountLaterInOrder()
     {
         Launch launch;

@@ -15,6 +15,7 @@ public:
     QCoro::Task<std::optional<QByteArray>> read(QString service, QString account) override
     {
         const QString key = service + QLatin1Char('/') + account;
+        reads.append(key);
         if (!items.contains(key))
             co_return std::nullopt;
         co_return items.value(key);
@@ -39,7 +40,8 @@ public:
     // Keys are "service/account".
     QMap<QString, QByteArray> items;
     QStringList failWritesTo; // account names
-    QStringList log;
+    QStringList log;   // writes and deletes
+    QStringList reads; // "service/account" of every read
 };
 
 } // namespace orvella
