@@ -24,6 +24,11 @@ if(ORVELLA_SANITIZE)
     target_compile_options(orvella_compile_options INTERFACE
         -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_link_options(orvella_compile_options INTERFACE -fsanitize=address,undefined)
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        # clang 14's function-type check breaks the assembly of split
+        # coroutines ("Cannot represent a difference across sections").
+        target_compile_options(orvella_compile_options INTERFACE -fno-sanitize=function)
+    endif()
 endif()
 # Coverage for the fuzzers in all the code they reach, not only in the harness.
 if(ORVELLA_FUZZ)

@@ -8,8 +8,17 @@
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 
+#include <memory>
+
 namespace orvella {
 namespace {
+
+// An exchange may announce its end from inside its own event handling, where
+// the waiting coroutine resumes: it is deleted later, not there.
+struct DeleteLater
+{
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
 
 // A backend text too long to show is cut, and says so.
 QString shownMessage(const QString &message)
@@ -156,7 +165,8 @@ QCoro::Task<APIClient::Attempt> APIClient::sendOnce(HttpMethod method, const QSt
     // Each attempt is one request on a fresh connection, sent once: a GET may
     // make a second attempt after no answer, a POST or DELETE never does.
     for (int attempt = 0;; ++attempt) {
-        HttpExchange exchange(request);
+        const std::unique_ptr<HttpExchange, DeleteLater> owned(new HttpExchange(request));
+        HttpExchange &exchange = *owned;
         exchange.start();
         if (!exchange.isFinished())
             co_await qCoro(&exchange, &HttpExchange::finished);

@@ -16,8 +16,10 @@ void onSignal(int number)
 {
     const int saved = errno;
     const unsigned char byte = static_cast<unsigned char>(number);
-    if (writeEnd >= 0)
+    if (writeEnd >= 0) {
+        // Nothing to do if the pipe is full: a quit is already on its way.
         [[maybe_unused]] const ssize_t written = ::write(writeEnd, &byte, 1);
+    }
     errno = saved;
 }
 
