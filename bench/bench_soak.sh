@@ -78,7 +78,10 @@ wait "$app" 2>/dev/null
 exit 0
 INNER
 )
-timeout $((seconds + 120)) "$desktop" bash -c "$inner" || true
+# The whole virtual desktop (its bus and whatever the bus starts) lives in the
+# temporary home.
+HOME="$home" XDG_DATA_HOME="$home/.local/share" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \
+    XDG_RUNTIME_DIR="$work/run" timeout $((seconds + 120)) "$desktop" bash -c "$inner" || true
 if [ -s "$work/rss.txt" ]; then
     awk '{ v = $3; if (NR == 1) first = v; last = v; if (v > peak) peak = v }
          END { printf "bench_soak: RSS first %.0f MiB, last %.0f MiB, peak %.0f MiB\n", first / 1024, last / 1024, peak / 1024 }' \
