@@ -6,18 +6,25 @@
 #include "account/TokenRefresher.h"
 
 #include <qcoro/qcorosignal.h>
-#include <qcoro/qcorotimer.h>
-
-#include <memory>
+#include <QPointer>
+#include <QTimer>
 
 namespace orvella {
 namespace {
 
+// Whatever a call waits on is a child of the client: when the client goes,
+// so does the wait, and the call never resumes into objects that are gone.
 // An exchange may announce its end from inside its own event handling, where
-// the waiting coroutine resumes: it is deleted later, not there.
-struct DeleteLater
+// the waiting coroutine resumes, so it is deleted later, not there.
+template<typename T>
+struct ChildOfClient
 {
-    void operator()(QObject *object) const { object->deleteLater(); }
+    QPointer<T> object;
+    ~ChildOfClient()
+    {
+        if (object)
+            object->deleteLater();
+    }
 };
 
 // A backend text too long to show is cut, and says so.
@@ -165,8 +172,8 @@ QCoro::Task<APIClient::Attempt> APIClient::sendOnce(HttpMethod method, const QSt
     // Each attempt is one request on a fresh connection, sent once: a GET may
     // make a second attempt after no answer, a POST or DELETE never does.
     for (int attempt = 0;; ++attempt) {
-        const std::unique_ptr<HttpExchange, DeleteLater> owned(new HttpExchange(request));
-        HttpExchange &exchange = *owned;
+        const ChildOfClient<HttpExchange> owned{new HttpExchange(request, this)};
+        HttpExchange &exchange = *owned.object;
         exchange.start();
         if (!exchange.isFinished())
             co_await qCoro(&exchange, &HttpExchange::finished);
@@ -175,7 +182,10 @@ QCoro::Task<APIClient::Attempt> APIClient::sendOnce(HttpMethod method, const QSt
         case HttpExchange::Outcome::pending:
         case HttpExchange::Outcome::noAnswer:
             if (method == HttpMethod::GET && attempt == 0) {
-                co_await QCoro::sleepFor(config.resendDelay);
+                const ChildOfClient<QTimer> pause{new QTimer(this)};
+                pause.object->setSingleShot(true);
+                pause.object->start(config.resendDelay);
+                co_await qCoro(pause.object.data(), &QTimer::timeout);
                 continue;
             }
             trace(QStringLiteral("[API] network failure for ") + path + QStringLiteral(": ") + exchange.errorString());

@@ -22,6 +22,7 @@ struct TicketRig : AccountRig
     void signIn()
     {
         AccountRig::signIn();
+        defaults.setValue(QStringLiteral("hasSavedSignIn"), true); // as a sign-in leaves it
         QCoro::waitFor(auth.restoreSession());
         QCOMPARE(auth.phase(), AuthPhase::signedIn);
     }
