@@ -6,6 +6,7 @@
 #include "account/TokenRefresher.h"
 
 #include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 #include <QPointer>
 #include <QTimer>
 
@@ -185,7 +186,7 @@ QCoro::Task<APIClient::Attempt> APIClient::sendOnce(HttpMethod method, const QSt
                 const ChildOfClient<QTimer> pause{new QTimer(this)};
                 pause.object->setSingleShot(true);
                 pause.object->start(config.resendDelay);
-                co_await qCoro(pause.object.data(), &QTimer::timeout);
+                co_await qCoro(pause.object.data()).waitForTimeout();
                 continue;
             }
             trace(QStringLiteral("[API] network failure for ") + path + QStringLiteral(": ") + exchange.errorString());

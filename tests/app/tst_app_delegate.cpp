@@ -49,6 +49,7 @@ struct Launch
     FakePlatform fakes;
     std::unique_ptr<CompositionRoot> root;
     QString folder;
+    int heartbeats = 0;
 
     // `configure` writes the configuration the state starts from. Not the
     // first launch unless asked: the first asks about the login item.
@@ -75,11 +76,22 @@ struct Launch
         options.webSiteBaseUrl = QUrl(QStringLiteral("http://127.0.0.1:9"));
         FakePlatform &f = fakes;
         root = std::make_unique<CompositionRoot>(f.take(), options);
+        QObject::connect(root->telemetryReporter.get(), &TelemetryReporter::heartbeatFinished,
+                         [this] { ++heartbeats; });
         root->configStore->update([this](PlaylistConfig &c) {
             c.folderPath = folder;
             c.currentIndex = 0;
             c.lastAdvanced = fakes.clock->now();
         });
+    }
+
+    // A launch sends the heartbeat (to an address where nothing listens); it
+    // ends within an event-loop turn or two, and nothing may still wait on it
+    // when the objects go.
+    ~Launch()
+    {
+        if (root->telemetryReporter->isStarted())
+            QTest::qWaitFor([this] { return heartbeats > 0; }, 10000);
     }
 
     AppDelegate &delegate() const { return *root->delegate; }
