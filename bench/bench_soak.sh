@@ -50,7 +50,7 @@ app=$!
 output=$(xrandr --listmonitors | awk 'NR == 2 { print $NF }')
 split=0
 start=$(date +%s)
-next_sample=0
+next_sample=30 # the first sample once the windows are up
 while :; do
     elapsed=$(( $(date +%s) - start ))
     [ "$elapsed" -le "$SOAK_SECONDS" ] || break
