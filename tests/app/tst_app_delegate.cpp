@@ -90,8 +90,8 @@ struct Launch
     // when the objects go.
     ~Launch()
     {
-        if (root->telemetryReporter->isStarted())
-            QTest::qWaitFor([this] { return heartbeats > 0; }, 10000);
+        if (root->telemetryReporter->isStarted() && !QTest::qWaitFor([this] { return heartbeats > 0; }, 10000))
+            qWarning("the launch heartbeat did not end");
     }
 
     AppDelegate &delegate() const { return *root->delegate; }
