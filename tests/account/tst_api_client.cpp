@@ -290,13 +290,11 @@ private Q_SLOTS:
         QFETCH(QByteArray, answer);
         QFETCH(QString, error);
         TraceRecorder traces;
-        // A long idle time-out: the answer must end the call, not the silence after it.
+        // A long idle time-out: the answer must end the call, not the silence
+        // after it (which would end it as a network failure).
         AccountRig rig(20000ms);
         rig.backend.script("GET", QStringLiteral("/auth/me"), {Answer::raw(answer)});
-        QElapsedTimer took;
-        took.start();
         const APIResult<QByteArray> result = rig.send(HttpMethod::GET, QStringLiteral("/auth/me"));
-        QVERIFY(took.elapsed() < 15000);
         QCOMPARE(result.error(), APIError::server(error));
         QCOMPARE(rig.backend.requests.size(), 1);
         QCOMPARE(traces.contains(QStringLiteral("[API] answer too large for /auth/me")),
