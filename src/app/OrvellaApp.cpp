@@ -38,10 +38,13 @@ void print(FILE *stream, const QString &text)
 
 // SIGTERM and SIGINT end the event loop; what was built is then taken down in
 // order by the caller's scope.
-void quitOn(TerminationSignals &termination)
+// `received` records it: a signal that ends a nested event loop (the
+// first-launch question's) before the main one runs is not heard by that one.
+void quitOn(TerminationSignals &termination, bool &received)
 {
-    QObject::connect(&termination, &TerminationSignals::received, qApp, [](int number) {
+    QObject::connect(&termination, &TerminationSignals::received, qApp, [&received](int number) {
         trace(QStringLiteral("[OrvellaApp] signal %1: quitting").arg(number));
+        received = true;
         QCoreApplication::quit();
     });
 }
@@ -74,7 +77,8 @@ int playOnly(const QString &file, AppAppearance appearance, int argc, char **arg
     QApplication::setOrganizationName(QStringLiteral("halvbrook"));
     QApplication::setQuitOnLastWindowClosed(false);
     TerminationSignals termination;
-    quitOn(termination);
+    bool terminated = false;
+    quitOn(termination, terminated);
     const std::unique_ptr<PlatformServices> platform = makePlatform();
 
     const QString path = info.absoluteFilePath();
@@ -172,7 +176,8 @@ int OrvellaApp::run(int argc, char **argv, const PlatformFactory &makePlatform)
         // process's own path reads as deleted.
         executable = QCoreApplication::applicationFilePath();
         TerminationSignals termination;
-        quitOn(termination);
+        bool terminated = false;
+        quitOn(termination, terminated);
 
         CompositionRoot root(makePlatform(), CompositionRoot::Options::fromSettings());
         AppDelegate &delegate = *root.delegate;
@@ -196,7 +201,7 @@ int OrvellaApp::run(int argc, char **argv, const PlatformFactory &makePlatform)
         if (line.checkForUpdates)
             delegate.updaterController->checkForUpdates();
 
-        status = app.exec();
+        status = terminated ? 0 : app.exec();
         trace(QStringLiteral("[OrvellaApp] quit"));
     }
     // Everything of this process is gone and the instance lock is released

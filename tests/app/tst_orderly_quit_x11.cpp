@@ -38,6 +38,13 @@ private Q_SLOTS:
         // Nothing listens there: no request leaves this machine.
         env.insert(QStringLiteral("ORVELLA_BACKEND_URL"), QStringLiteral("http://127.0.0.1:9"));
         env.insert(QStringLiteral("ORVELLA_WEBSITE_URL"), QStringLiteral("http://127.0.0.1:9"));
+        // A later launch: the first-launch question is not asked.
+        const QString settings = home.filePath(QStringLiteral(".config/halvbrook"));
+        QVERIFY(QDir().mkpath(settings));
+        QFile defaults(settings + QStringLiteral("/Orvella.conf"));
+        QVERIFY(defaults.open(QIODevice::WriteOnly));
+        defaults.write("[General]\nhasRequestedLoginItem=true\n");
+        defaults.close();
         QProcess orvella;
         orvella.setProcessEnvironment(env);
         orvella.start(QStringLiteral(ORVELLA_EXECUTABLE), {});
