@@ -7,6 +7,7 @@
 #include "app/LoginItemPrompt.h"
 #include "app/UpdateDialogs.h"
 #include "app/WallpaperEngineAdapter.h"
+#include "app/WindowOpener.h"
 #include "breaks/BreakReminderController.h"
 #include "config/AppState.h"
 #include "config/ConfigStore.h"
@@ -21,6 +22,8 @@
 #include "rotation/ScreenPowerObserver.h"
 #include "shell/LaunchAtLogin.h"
 #include "shell/UpdaterController.h"
+#include "settings/SettingsContext.h"
+#include "settings/SettingsWindow.h"
 #include "sync/LockScreenSync.h"
 
 #include <QPointer>
@@ -107,8 +110,11 @@ void AppDelegate::applicationDidFinishLaunching()
         root.launchAtLogin->setEnabled(LoginItemPrompt::ask(*platform.foregroundWindow));
     }
     // 8. The tray item and its menu.                                  [menu]
-    // 9. The settings window opener's factory, onShow and onClose.    [settings]
-    //    (onShow: state->startRefreshTimer(); onClose: state->stopRefreshTimer().)
+    // 9. The settings window opener's factory, onShow and onClose.
+    WindowOpener &opener = *root.settingsWindowOpener;
+    opener.setWindowFactory([this]() -> QWidget * {
+        return new SettingsWindow(SettingsContext{*root.configStore, *root.rotationTrigger}, *root.settingsNavigator);
+    });
 
     // 10. Lock: pause every player and hold them paused (a rotation step or a
     //     window X11 still counts as visible starts nothing), then the lock

@@ -1,10 +1,43 @@
 #include "app/CommandLine.h"
 
 #include "config/Enumerations.h"
+#include "settings/SidebarSection.h"
 
 #include <QCoreApplication>
 
 namespace orvella {
+namespace {
+
+// The longest pause a script may ask for: a week.
+constexpr double maxPauseMinutes = 7 * 24 * 60;
+
+QString sectionNames()
+{
+    QStringList names;
+    for (const SidebarSection section : SidebarSections::allCases())
+        names.append(SidebarSections::rawValue(section));
+    return names.join(QStringLiteral(", "));
+}
+
+// The value of `--name=value` or of the argument after `--name`, if it does
+// not look like an option; `index` moves past a consumed argument.
+std::optional<QString> optionValue(const QStringList &arguments, qsizetype &index, const QString &name,
+                                   bool optional)
+{
+    const QString &argument = arguments.at(index);
+    if (argument.startsWith(name + QLatin1Char('=')))
+        return argument.mid(name.size() + 1);
+    if (index + 1 >= arguments.size())
+        return std::nullopt;
+    const QString &next = arguments.at(index + 1);
+    // An optional value is never an option nor a URL.
+    if (next.startsWith(QLatin1Char('-')) || (optional && next.contains(QLatin1Char(':'))))
+        return std::nullopt;
+    ++index;
+    return next;
+}
+
+} // namespace
 
 CommandLine CommandLine::parse(const QStringList &arguments)
 {
@@ -30,6 +63,39 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             line.playAppearance = arguments.at(++i);
             if (!enumFromRaw<AppAppearance>(line.playAppearance))
                 line.error = QCoreApplication::translate("CommandLine", "Unknown appearance: %1").arg(line.playAppearance);
+        } else if (const std::optional<Control> verb = controlVerb(argument)) {
+            if (line.control != Control::none && line.control != *verb) {
+                line.error = QCoreApplication::translate("CommandLine", "Give only one of --open-settings, "
+                                                                        "--next-video, --pause-breaks, --reset-breaks, "
+                                                                        "--status and --quit at a time");
+                continue;
+            }
+            line.control = *verb;
+            if (*verb == Control::openSettings) {
+                const std::optional<QString> section = optionValue(arguments, i, QStringLiteral("--open-settings"), true);
+                if (section) {
+                    if (const auto found = SidebarSections::fromName(*section))
+                        line.settingsSection = SidebarSections::rawValue(*found);
+                    else
+                        line.error = QCoreApplication::translate("CommandLine", "Unknown settings section: %1 (one of %2)")
+                                         .arg(*section, sectionNames());
+                }
+            } else if (*verb == Control::pauseBreaks) {
+                const std::optional<QString> value = optionValue(arguments, i, QStringLiteral("--pause-breaks"), false);
+                bool isNumber = false;
+                const double minutes = value ? value->toDouble(&isNumber) : 0;
+                if (value && value->compare(QLatin1String("until-morning"), Qt::CaseInsensitive) == 0) {
+                    line.pauseUntilMorning = true;
+                } else if (isNumber && minutes > 0 && minutes <= maxPauseMinutes) {
+                    line.pauseMinutes = minutes;
+                } else {
+                    line.error = QCoreApplication::translate(
+                        "CommandLine", "--pause-breaks needs a number of minutes (up to %1) or until-morning")
+                                     .arg(maxPauseMinutes);
+                }
+            } else if (argument.contains(QLatin1Char('='))) {
+                line.error = QCoreApplication::translate("CommandLine", "%1 takes no value").arg(argument.section(QLatin1Char('='), 0, 0));
+            }
         } else if (argument.startsWith(QLatin1Char('-'))) {
             line.error = QCoreApplication::translate("CommandLine", "Unknown option: %1").arg(argument);
         } else {
@@ -42,7 +108,27 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                 line.urls.append(url);
         }
     }
+    if (line.error.isEmpty() && line.control != Control::none && (!line.urls.isEmpty() || !line.playFile.isEmpty()))
+        line.error = QCoreApplication::translate("CommandLine", "A control option cannot be combined with URLs or --play");
     return line;
+}
+
+std::optional<CommandLine::Control> CommandLine::controlVerb(const QString &argument)
+{
+    const QString name = argument.section(QLatin1Char('='), 0, 0);
+    if (name == QLatin1String("--open-settings"))
+        return Control::openSettings;
+    if (name == QLatin1String("--next-video"))
+        return Control::nextVideo;
+    if (name == QLatin1String("--pause-breaks"))
+        return Control::pauseBreaks;
+    if (name == QLatin1String("--reset-breaks"))
+        return Control::resetBreaks;
+    if (name == QLatin1String("--status"))
+        return Control::status;
+    if (name == QLatin1String("--quit"))
+        return Control::quit;
+    return std::nullopt;
 }
 
 QString CommandLine::helpText()
@@ -67,6 +153,20 @@ QString CommandLine::helpText()
         "                   Put back your own desktop pictures and lock screen\n"
         "                   picture, print what was restored and exit. Works\n"
         "                   whether or not Orvella is running.\n"
+        "\n"
+        "Control of the running Orvella:\n"
+        "  --open-settings [SECTION]\n"
+        "                   Open the settings window, at SECTION if given (playlist,\n"
+        "                   library, displays, breakReminder, profile, support,\n"
+        "                   advanced, about). Starts Orvella if it is not running.\n"
+        "  --next-video     Switch the default playlist to its next video.\n"
+        "  --pause-breaks MINUTES|until-morning\n"
+        "                   Pause the break reminders for MINUTES, or until 08:00.\n"
+        "  --reset-breaks   Start counting toward both breaks from zero again.\n"
+        "  --status         Print the video of each display and the break status.\n"
+        "  --quit           Quit the running Orvella.\n"
+        "  These fail with exit status 1 when Orvella is not running\n"
+        "  (except --open-settings).\n"
         "\n"
         "Environment:\n"
         "  ORVELLA_TRACE=1  Write diagnostic trace lines to standard error.\n");

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <optional>
+
 namespace orvella {
 
 // What the user or the system asked of this process.
@@ -18,7 +20,20 @@ struct CommandLine
     QString playAppearance = QStringLiteral("system"); // --appearance with --play
     bool restoreWallpaper = false; // --restore-wallpaper: put the user's own pictures back, then exit
 
+    // Control of the running instance through the single-instance socket;
+    // one verb per call.
+    enum class Control { none, openSettings, nextVideo, pauseBreaks, resetBreaks, status, quit };
+    Control control = Control::none;
+    QString settingsSection;           // --open-settings SECTION (a raw section name); empty: as it was
+    std::optional<double> pauseMinutes; // --pause-breaks MINUTES; empty with until-morning
+    bool pauseUntilMorning = false;     // --pause-breaks until-morning
+
+    // Whether this line only makes sense with Orvella already running.
+    bool needsRunningInstance() const { return control != Control::none && control != Control::openSettings; }
+
     static CommandLine parse(const QStringList &arguments);
+    // The verb an argument names ("--status", "--pause-breaks=30", ...), if any.
+    static std::optional<Control> controlVerb(const QString &argument);
     static QString helpText();
     static QString versionText();
 

@@ -8,6 +8,7 @@
 #include "account/TokenRefresher.h"
 #include "app/AppDelegate.h"
 #include "app/WidgetFileDialogs.h"
+#include "app/WindowOpener.h"
 #include "breaks/BreakReminderController.h"
 #include "breaks/panels/BreakOverlayPanels.h"
 #include "config/ConfigStore.h"
@@ -17,6 +18,7 @@
 #include "playback/WallpaperAppearanceTrigger.h"
 #include "rotation/RotationTrigger.h"
 #include "shell/LaunchAtLogin.h"
+#include "settings/SettingsNavigator.h"
 #include "sync/LockScreenSync.h"
 #include "sync/PosterSync.h"
 
@@ -67,6 +69,8 @@ CompositionRoot::CompositionRoot(std::unique_ptr<PlatformServices> services, Opt
     , hevcCache(std::make_unique<HEVCCache>(*platform->paths))
     , thumbnailCache(std::make_unique<ThumbnailCache>(*platform->paths))
     , launchAtLogin(std::make_unique<LaunchAtLogin>(*platform->loginItems))
+    , settingsNavigator(std::make_unique<SettingsNavigator>())
+    , settingsWindowOpener(std::make_unique<WindowOpener>())
     , delegate(std::make_unique<AppDelegate>(*this))
 {
     // The client and its refresher need each other; both exist now.
@@ -74,6 +78,10 @@ CompositionRoot::CompositionRoot(std::unique_ptr<PlatformServices> services, Opt
 }
 
 // Members go in the reverse order; each waits for its own background work.
-CompositionRoot::~CompositionRoot() = default;
+// The settings window goes first, while everything it shows still exists.
+CompositionRoot::~CompositionRoot()
+{
+    settingsWindowOpener->destroyWindow();
+}
 
 } // namespace orvella

@@ -21,10 +21,12 @@ class LaunchAtLogin;
 class LockScreenSync;
 class PosterSync;
 class RotationTrigger;
+class SettingsNavigator;
 class TelemetryReporter;
 class ThumbnailCache;
 class TokenRefresher;
 class WallpaperAppearanceTrigger;
+class WindowOpener;
 struct PlatformServices;
 
 // The one place that builds the process's long-lived objects. Right after the
@@ -72,6 +74,10 @@ public:
     const std::unique_ptr<HEVCCache> hevcCache;
     const std::unique_ptr<ThumbnailCache> thumbnailCache;
     const std::unique_ptr<LaunchAtLogin> launchAtLogin;
+    // The settings window's selected section, and the opener that shows the
+    // window; the delegate installs the window's factory at launch.
+    const std::unique_ptr<SettingsNavigator> settingsNavigator;
+    const std::unique_ptr<WindowOpener> settingsWindowOpener;
 
     // Owns the rest and runs the launch.
     const std::unique_ptr<AppDelegate> delegate;

@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
 #include "app/CompositionRoot.h"
+#include "app/RemoteControl.h"
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
 #include "platform/PlatformServices.h"
@@ -55,14 +56,6 @@ bool displayAvailable()
         || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
-QStringList urlStrings(const QList<QUrl> &urls)
-{
-    QStringList list;
-    for (const QUrl &url : urls)
-        list.append(url.toString(QUrl::FullyEncoded));
-    return list;
-}
-
 // The development entry point: one file, looping, on every display through
 // the real engine, and nothing else of the application.
 int playOnly(const QString &file, AppAppearance appearance, int argc, char **argv, const OrvellaApp::PlatformFactory &makePlatform)
@@ -104,7 +97,8 @@ int playOnly(const QString &file, AppAppearance appearance, int argc, char **arg
 
 int OrvellaApp::run(int argc, char **argv, const PlatformFactory &makePlatform)
 {
-    const CommandLine line = CommandLine::parse(argumentList(argc, argv));
+    const QStringList arguments = argumentList(argc, argv);
+    const CommandLine line = CommandLine::parse(arguments);
     if (!line.error.isEmpty()) {
         print(stderr, line.error + QLatin1Char('\n') + CommandLine::helpText());
         return 2;
@@ -143,14 +137,20 @@ int OrvellaApp::run(int argc, char **argv, const PlatformFactory &makePlatform)
 
     auto instance = std::make_unique<SingleInstance>();
     if (!instance->claim()) {
-        // Another Orvella runs: hand it our URLs; no display is needed for that.
+        // Another Orvella runs: hand it our arguments (URLs, a control verb)
+        // and pass on its answer; no display is needed for that.
         QCoreApplication app(argc, argv);
-        QStringList handedOver = urlStrings(line.urls);
-        if (line.checkForUpdates)
-            handedOver.append(CommandLine::checkForUpdatesOption());
-        if (instance->sendToPrimary(handedOver))
-            return 0;
-        print(stderr, QStringLiteral("Orvella is already running but did not answer.\n"));
+        const std::optional<InstanceReply> reply = instance->request(arguments.mid(1));
+        if (!reply) {
+            print(stderr, QStringLiteral("Orvella is already running but did not answer.\n"));
+            return 1;
+        }
+        if (!reply->output.isEmpty())
+            print(reply->exitCode == 0 ? stdout : stderr, reply->output + QLatin1Char('\n'));
+        return reply->exitCode;
+    }
+    if (line.needsRunningInstance()) {
+        print(stderr, QStringLiteral("Orvella is not running.\n"));
         return 1;
     }
 
@@ -181,27 +181,24 @@ int OrvellaApp::run(int argc, char **argv, const PlatformFactory &makePlatform)
 
         CompositionRoot root(makePlatform(), CompositionRoot::Options::fromSettings());
         AppDelegate &delegate = *root.delegate;
+        RemoteControl remote({delegate, *root.settingsWindowOpener, *root.settingsNavigator,
+                              *root.breakReminderController, *root.platform->displays, *root.platform->clock});
+        instance->setRequestHandler(&remote);
         instance->listen();
-        QObject::connect(instance.get(), &SingleInstance::argumentsReceived, &delegate, [&delegate](const QStringList &args) {
-            QList<QUrl> urls;
-            for (const QString &arg : args) {
-                if (arg == CommandLine::checkForUpdatesOption())
-                    delegate.updaterController->checkForUpdates();
-                else
-                    urls.append(QUrl(arg, QUrl::StrictMode));
-            }
-            delegate.openURLs(urls);
-        });
         QObject::connect(&delegate.updaterController->updater(), &Updater::relaunchRequested, &app, [&relaunch] {
             relaunch = true;
             QCoreApplication::quit();
         });
         delegate.applicationDidFinishLaunching();
-        delegate.openURLs(line.urls);
+        if (line.control == CommandLine::Control::openSettings)
+            remote.execute(line);
+        else
+            delegate.openURLs(line.urls);
         if (line.checkForUpdates)
             delegate.updaterController->checkForUpdates();
 
-        status = terminated ? 0 : app.exec();
+        status = (terminated || remote.quitRequested()) ? 0 : app.exec();
+        instance->setRequestHandler(nullptr);
         trace(QStringLiteral("[OrvellaApp] quit"));
     }
     // Everything of this process is gone and the instance lock is released

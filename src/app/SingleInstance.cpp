@@ -78,35 +78,56 @@ void SingleInstance::acceptConnection()
             in >> arguments;
             if (!in.commitTransaction())
                 return;
-            socket->write("ok");
+            InstanceReply reply;
+            if (requestHandler)
+                reply = requestHandler->handleRequest(arguments);
+            else
+                Q_EMIT argumentsReceived(arguments);
+            QByteArray answer;
+            QDataStream out(&answer, QIODevice::WriteOnly);
+            out << qint32(reply.exitCode) << reply.output;
+            socket->write(answer);
             socket->flush();
-            Q_EMIT argumentsReceived(arguments);
         });
     }
 }
 
-bool SingleInstance::sendToPrimary(const QStringList &arguments, int timeoutMs)
+std::optional<InstanceReply> SingleInstance::request(const QStringList &arguments, int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
+    const auto remaining = [&deadline] { return int(qMax<qint64>(1, deadline.remainingTime())); };
     // The primary may hold the lock a moment before it listens: retry briefly.
     while (!deadline.hasExpired()) {
         QLocalSocket socket;
         socket.connectToServer(serverName);
-        if (socket.waitForConnected(int(qMax<qint64>(1, deadline.remainingTime())))) {
+        if (socket.waitForConnected(remaining())) {
             QByteArray message;
             QDataStream out(&message, QIODevice::WriteOnly);
             out << arguments;
             socket.write(message);
-            if (!socket.waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime()))))
-                return false;
-            // Wait for the acknowledgement so the message is not lost when we exit.
-            const bool acknowledged = socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
-            socket.disconnectFromServer();
-            return acknowledged;
+            if (!socket.waitForBytesWritten(remaining()))
+                return std::nullopt;
+            // Wait for the whole answer so nothing is lost when we exit.
+            QDataStream in(&socket);
+            while (!deadline.hasExpired()) {
+                if (!socket.waitForReadyRead(remaining()) && socket.bytesAvailable() == 0)
+                    return std::nullopt;
+                in.startTransaction();
+                qint32 exitCode = 0;
+                QString output;
+                in >> exitCode >> output;
+                if (in.commitTransaction()) {
+                    socket.disconnectFromServer();
+                    return InstanceReply{int(exitCode), output};
+                }
+                if (socket.bytesAvailable() > maxMessageBytes)
+                    return std::nullopt;
+            }
+            return std::nullopt;
         }
         QThread::msleep(50);
     }
-    return false;
+    return std::nullopt;
 }
 
 } // namespace orvella

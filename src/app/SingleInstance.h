@@ -1,10 +1,13 @@
 #pragma once
 
+#include "app/InstanceRequestHandler.h"
+
 #include <QLockFile>
 #include <QObject>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QLocalServer;
 
@@ -12,8 +15,9 @@ namespace orvella {
 
 // One Orvella per user session. The first process holds a lock file and
 // listens on a local socket in the user's runtime folder; a later process
-// (for example one the browser starts with an orvella:// URL) hands its
-// arguments over that socket and exits.
+// (for example one the browser starts with an orvella:// URL, or a script
+// with --status) hands its arguments over that socket, prints the answer
+// and exits with the status the running one chose.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -29,8 +33,17 @@ public:
     // Starts accepting hand-overs; call on the primary once the event loop exists.
     bool listen();
 
-    // Sends `arguments` to the primary instance; waits at most `timeoutMs`.
-    bool sendToPrimary(const QStringList &arguments, int timeoutMs = 3000);
+    // Who answers hand-overs; without one each is emitted as argumentsReceived
+    // and answered with success. Not owned.
+    void setRequestHandler(InstanceRequestHandler *handler) { requestHandler = handler; }
+
+    // Sends `arguments` to the primary instance and waits at most `timeoutMs`
+    // for its answer; empty when no primary answered.
+    std::optional<InstanceReply> request(const QStringList &arguments, int timeoutMs = 3000);
+    bool sendToPrimary(const QStringList &arguments, int timeoutMs = 3000)
+    {
+        return request(arguments, timeoutMs).has_value();
+    }
 
     QString socketPath() const { return serverName; }
 
@@ -43,6 +56,7 @@ private:
     QString serverName;
     std::unique_ptr<QLockFile> lock;
     QLocalServer *server = nullptr;
+    InstanceRequestHandler *requestHandler = nullptr;
 };
 
 } // namespace orvella

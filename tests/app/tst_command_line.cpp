@@ -76,6 +76,82 @@ private Q_SLOTS:
         QVERIFY(!line.showHelp);
         QVERIFY(line.urls.isEmpty());
     }
+
+    // The verbs that control a running Orvella; a bad value is an error, not a guess.
+    void control_data()
+    {
+        using Control = CommandLine::Control;
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("control");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<double>("pauseMinutes"); // 0: none
+        QTest::addColumn<bool>("untilMorning");
+        QTest::addColumn<bool>("error");
+        QTest::addColumn<bool>("needsInstance");
+        const auto row = [](const char *name, QStringList args, Control control, const char *section, double minutes,
+                            bool morning, bool error, bool instance) {
+            QTest::newRow(name) << args << int(control) << QString::fromLatin1(section) << minutes << morning << error
+                                << instance;
+        };
+        row("open settings", {QStringLiteral("--open-settings")}, Control::openSettings, "", 0, false, false, false);
+        row("open settings at a section", {QStringLiteral("--open-settings"), QStringLiteral("displays")},
+            Control::openSettings, "displays", 0, false, false, false);
+        row("section with equals and dashes", {QStringLiteral("--open-settings=break-reminder")},
+            Control::openSettings, "breakReminder", 0, false, false, false);
+        row("section in capitals", {QStringLiteral("--open-settings"), QStringLiteral("ABOUT")},
+            Control::openSettings, "about", 0, false, false, false);
+        row("unknown section", {QStringLiteral("--open-settings"), QStringLiteral("colours")},
+            Control::openSettings, "", 0, false, true, false);
+        row("a URL after it is no section",
+            {QStringLiteral("--open-settings"), QStringLiteral("orvella://auth/callback")}, Control::openSettings, "",
+            0, false, true, false);
+        row("next video", {QStringLiteral("--next-video")}, Control::nextVideo, "", 0, false, false, true);
+        row("pause minutes", {QStringLiteral("--pause-breaks"), QStringLiteral("30")}, Control::pauseBreaks, "", 30,
+            false, false, true);
+        row("pause fractional minutes", {QStringLiteral("--pause-breaks=1.5")}, Control::pauseBreaks, "", 1.5, false,
+            false, true);
+        row("pause until morning", {QStringLiteral("--pause-breaks"), QStringLiteral("until-morning")},
+            Control::pauseBreaks, "", 0, true, false, true);
+        row("pause without value", {QStringLiteral("--pause-breaks")}, Control::pauseBreaks, "", 0, false, true, true);
+        row("pause zero", {QStringLiteral("--pause-breaks"), QStringLiteral("0")}, Control::pauseBreaks, "", 0, false,
+            true, true);
+        row("pause negative", {QStringLiteral("--pause-breaks=-5")}, Control::pauseBreaks, "", 0, false, true, true);
+        row("pause words", {QStringLiteral("--pause-breaks"), QStringLiteral("lunch")}, Control::pauseBreaks, "", 0,
+            false, true, true);
+        row("pause longer than a week", {QStringLiteral("--pause-breaks"), QStringLiteral("20000")},
+            Control::pauseBreaks, "", 0, false, true, true);
+        row("reset", {QStringLiteral("--reset-breaks")}, Control::resetBreaks, "", 0, false, false, true);
+        row("status", {QStringLiteral("--status")}, Control::status, "", 0, false, false, true);
+        row("quit", {QStringLiteral("--quit")}, Control::quit, "", 0, false, false, true);
+        row("a value where none is taken", {QStringLiteral("--status=now")}, Control::status, "", 0, false, true, true);
+        row("two verbs", {QStringLiteral("--status"), QStringLiteral("--quit")}, Control::status, "", 0, false, true,
+            true);
+        row("a verb and a URL", {QStringLiteral("--next-video"), QStringLiteral("orvella://auth/callback")},
+            Control::nextVideo, "", 0, false, true, true);
+    }
+    void control()
+    {
+        QFETCH(QStringList, arguments);
+        arguments.prepend(QStringLiteral("orvella"));
+        const CommandLine line = CommandLine::parse(arguments);
+        QTEST(int(line.control), "control");
+        QTEST(!line.error.isEmpty(), "error");
+        QTEST(line.needsRunningInstance(), "needsInstance");
+        QFETCH(bool, error);
+        if (error)
+            return;
+        QTEST(line.settingsSection, "section");
+        QTEST(line.pauseMinutes.value_or(0), "pauseMinutes");
+        QTEST(line.pauseUntilMorning, "untilMorning");
+    }
+
+    void helpNamesEveryVerb()
+    {
+        const QString help = CommandLine::helpText();
+        for (const char *verb : {"--open-settings [SECTION]", "--next-video", "--pause-breaks MINUTES|until-morning",
+                                 "--reset-breaks", "--status", "--quit"})
+            QVERIFY2(help.contains(QLatin1String(verb)), verb);
+    }
 };
 
 QTEST_GUILESS_MAIN(CommandLineTest)

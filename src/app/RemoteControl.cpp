@@ -1,0 +1,97 @@
+#include "app/RemoteControl.h"
+
+#include "app/AppDelegate.h"
+#include "app/CommandLine.h"
+#include "app/WindowOpener.h"
+#include "breaks/BreakReminderController.h"
+#include "breaks/UntilMorning.h"
+#include "platform/Clock.h"
+#include "platform/Displays.h"
+#include "platform/Trace.h"
+#include "playback/WallpaperEngine.h"
+#include "settings/SettingsNavigator.h"
+#include "shell/UpdaterController.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace orvella {
+
+RemoteControl::RemoteControl(Services remoteServices)
+    : services(remoteServices)
+{
+}
+
+InstanceReply RemoteControl::handleRequest(const QStringList &arguments)
+{
+    const CommandLine line = CommandLine::parse(QStringList{QStringLiteral("orvella")} + arguments);
+    if (!line.error.isEmpty())
+        return {2, line.error};
+    return execute(line);
+}
+
+InstanceReply RemoteControl::execute(const CommandLine &line)
+{
+    using Control = CommandLine::Control;
+    switch (line.control) {
+    case Control::none:
+        if (line.checkForUpdates)
+            services.delegate.updaterController->checkForUpdates();
+        if (!line.urls.isEmpty())
+            services.delegate.openURLs(line.urls);
+        if (line.checkForUpdates || !line.urls.isEmpty())
+            return {};
+        // A plain second start: the user looks for the window.
+        services.settingsOpener.show();
+        return {};
+    case Control::openSettings:
+        if (!line.settingsSection.isEmpty())
+            services.navigator.setSelection(SidebarSections::fromName(line.settingsSection));
+        services.settingsOpener.show();
+        return {};
+    case Control::nextVideo:
+        return {};
+    case Control::pauseBreaks: {
+        const double seconds = line.pauseUntilMorning ? secondsUntilMorning(services.clock.now().toLocalTime())
+                                                      : line.pauseMinutes.value_or(0) * 60.0;
+        services.breaks.pause(seconds);
+        return {0, services.breaks.statusText()};
+    }
+    case Control::resetBreaks:
+        services.breaks.reset();
+        return {0, services.breaks.statusText()};
+    case Control::status:
+        return {0, statusText()};
+    case Control::quit:
+        trace(QStringLiteral("[RemoteControl] quit asked"));
+        quitAsked = true;
+        // After the answer has gone out.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+        return {};
+    }
+    return {};
+}
+
+QString RemoteControl::statusText() const
+{
+    QStringList lines;
+    const DisplayList displays = services.displays.displays();
+    for (const WallpaperWindow *window : services.delegate.wallpaperEngine->windows()) {
+        QString name = window->screenID;
+        for (const Display &display : displays) {
+            if (display.key == window->screenID)
+                name = display.name;
+        }
+        const QString video = window->currentURL().isEmpty()
+            ? QCoreApplication::translate("RemoteControl", "(no video)")
+            : window->currentURL();
+        lines.append(QCoreApplication::translate("RemoteControl", "Display %1 [%2]: %3")
+                         .arg(name, window->screenID, video));
+    }
+    if (lines.isEmpty())
+        lines.append(QCoreApplication::translate("RemoteControl", "No displays."));
+    lines.append(QCoreApplication::translate("RemoteControl", "Breaks: %1").arg(services.breaks.statusText()));
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace orvella
