@@ -131,6 +131,20 @@ std::optional<CommandLine::Control> CommandLine::controlVerb(const QString &argu
     return std::nullopt;
 }
 
+QString CommandLine::controlName(Control control)
+{
+    switch (control) {
+    case Control::none: return QStringLiteral("hand-over");
+    case Control::openSettings: return QStringLiteral("--open-settings");
+    case Control::nextVideo: return QStringLiteral("--next-video");
+    case Control::pauseBreaks: return QStringLiteral("--pause-breaks");
+    case Control::resetBreaks: return QStringLiteral("--reset-breaks");
+    case Control::status: return QStringLiteral("--status");
+    case Control::quit: return QStringLiteral("--quit");
+    }
+    return {};
+}
+
 QString CommandLine::helpText()
 {
     return QCoreApplication::translate("CommandLine",

@@ -34,6 +34,8 @@ struct CommandLine
     static CommandLine parse(const QStringList &arguments);
     // The verb an argument names ("--status", "--pause-breaks=30", ...), if any.
     static std::optional<Control> controlVerb(const QString &argument);
+    // "--status", ...; "hand-over" for none.
+    static QString controlName(Control control);
     static QString helpText();
     static QString versionText();
 

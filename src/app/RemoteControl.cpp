@@ -33,6 +33,8 @@ InstanceReply RemoteControl::handleRequest(const QStringList &arguments)
 InstanceReply RemoteControl::execute(const CommandLine &line)
 {
     using Control = CommandLine::Control;
+    // The verb only: a URL may carry a sign-in code.
+    trace(QStringLiteral("[RemoteControl] ") + CommandLine::controlName(line.control));
     switch (line.control) {
     case Control::none:
         if (line.checkForUpdates)
@@ -63,7 +65,6 @@ InstanceReply RemoteControl::execute(const CommandLine &line)
     case Control::status:
         return {0, statusText()};
     case Control::quit:
-        trace(QStringLiteral("[RemoteControl] quit asked"));
         quitAsked = true;
         // After the answer has gone out.
         QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });

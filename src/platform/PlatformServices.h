@@ -18,6 +18,7 @@
 #include "platform/SessionEvents.h"
 #include "platform/SignatureVerifier.h"
 #include "platform/SystemAppearance.h"
+#include "platform/TrayPanel.h"
 #include "platform/UserDefaults.h"
 #include "platform/WallpaperSurface.h"
 #include "platform/WebBrowser.h"
@@ -57,6 +58,7 @@ struct PlatformServices
     std::unique_ptr<PackageInstaller> packageInstaller;
     std::unique_ptr<ForegroundWindow> foregroundWindow;
     std::unique_ptr<DesktopNotifications> notifications;
+    std::unique_ptr<TrayPanel> trayPanel;
 };
 
 } // namespace orvella

@@ -1,5 +1,6 @@
 #include "settings/ContentView.h"
 
+#include "platform/Trace.h"
 #include "settings/PlaceholderPane.h"
 #include "settings/SettingsContext.h"
 #include "settings/SettingsNavigator.h"
@@ -131,6 +132,7 @@ void ContentView::showSelection()
         pane->hide();
     }
     paneSection = section;
+    trace(QStringLiteral("[ContentView] showing ") + SidebarSections::rawValue(section));
     pane = makePane(section);
     pane->setObjectName(SidebarSections::rawValue(section) + QStringLiteral("Pane"));
     detailLayout->addWidget(pane);

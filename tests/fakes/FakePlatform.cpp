@@ -38,6 +38,8 @@ FakePlatform::FakePlatform()
     , signatureVerifier(install<FakeSignatureVerifier>(services->signatureVerifier))
     , packageInstaller(install<FakePackageInstaller>(services->packageInstaller))
     , foregroundWindow(install<FakeForegroundWindow>(services->foregroundWindow))
+    , notifications(install<FakeDesktopNotifications>(services->notifications))
+    , trayPanel(install<FakeTrayPanel>(services->trayPanel))
 {
 }
 

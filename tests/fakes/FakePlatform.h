@@ -11,11 +11,13 @@
 #include "fakes/FakeLockScreenSystem.h"
 #include "fakes/FakeLoginItemService.h"
 #include "fakes/FakePackageInstaller.h"
+#include "fakes/FakeDesktopNotifications.h"
 #include "fakes/FakePaths.h"
 #include "fakes/FakePlayer.h"
 #include "fakes/FakeProcessRunner.h"
 #include "fakes/FakeSignatureVerifier.h"
 #include "fakes/FakeSystemAppearance.h"
+#include "fakes/FakeTrayPanel.h"
 #include "fakes/FakeUserDefaults.h"
 #include "fakes/FakeWallpaperSurface.h"
 #include "fakes/FakeWebBrowser.h"
@@ -57,6 +59,8 @@ struct FakePlatform
     FakeSignatureVerifier *signatureVerifier;
     FakePackageInstaller *packageInstaller;
     FakeForegroundWindow *foregroundWindow;
+    FakeDesktopNotifications *notifications;
+    FakeTrayPanel *trayPanel;
 };
 
 } // namespace orvella

@@ -25,6 +25,7 @@
 #include "platform/linux/XcbWallpaperSurface.h"
 #include "platform/linux/X11ForegroundWindow.h"
 #include "platform/linux/XdgAutostartLoginItem.h"
+#include "platform/linux/X11TrayPanel.h"
 
 namespace orvella {
 
@@ -75,6 +76,7 @@ std::unique_ptr<PlatformServices> makePlatform()
     services->packageInstaller = std::make_unique<PackageKitInstaller>();
     services->foregroundWindow = std::make_unique<X11ForegroundWindow>();
     services->notifications = std::make_unique<FreedesktopNotifications>();
+    services->trayPanel = std::make_unique<X11TrayPanel>();
     return services;
 }
 
