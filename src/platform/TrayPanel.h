@@ -1,18 +1,21 @@
 #pragma once
 
+#include <QRect>
+
 #include <optional>
 
 namespace orvella {
 
-// What the tray's host says about the panel it sits in.
+// What can be told about the panel that holds the tray icon.
 class TrayPanel
 {
 public:
     virtual ~TrayPanel() = default;
 
-    // True for a dark panel, false for a light one; empty when the host
-    // does not say (the caller then guesses from the desktop's appearance).
-    virtual std::optional<bool> isDark() const = 0;
+    // True for a dark panel, false for a light one; empty when it cannot be
+    // told (the caller then goes by the desktop's appearance).
+    // `iconGeometry` is where the icon sits on the screen, if known.
+    virtual std::optional<bool> isDark(const QRect &iconGeometry) const = 0;
 };
 
 } // namespace orvella

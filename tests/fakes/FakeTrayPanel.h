@@ -8,7 +8,7 @@ namespace orvella {
 class FakeTrayPanel final : public TrayPanel
 {
 public:
-    std::optional<bool> isDark() const override { return dark; }
+    std::optional<bool> isDark(const QRect &) const override { return dark; }
 
     std::optional<bool> dark;
 };

@@ -2,12 +2,17 @@
 
 #include <QColor>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace orvella {
 namespace {
@@ -28,7 +33,7 @@ xcb_atom_t internAtom(xcb_connection_t *connection, const QByteArray &name)
 
 } // namespace
 
-std::optional<bool> X11TrayPanel::isDark() const
+std::optional<bool> X11TrayPanel::fromHostColours()
 {
     if (!qGuiApp)
         return std::nullopt;
@@ -57,6 +62,38 @@ std::optional<bool> X11TrayPanel::isDark() const
     const auto *values = static_cast<const std::uint32_t *>(xcb_get_property_value(property.get()));
     const QColor foreground = QColor::fromRgba64(quint16(values[0]), quint16(values[1]), quint16(values[2]));
     return foreground.lightnessF() > 0.5;
+}
+
+std::optional<bool> X11TrayPanel::fromPixels(const QRect &iconGeometry)
+{
+    if (!iconGeometry.isValid())
+        return std::nullopt;
+    QScreen *screen = QGuiApplication::screenAt(iconGeometry.center());
+    if (!screen)
+        return std::nullopt;
+    // The icon's own square: its glyphs cover a small part of it, so the
+    // middle lightness is the panel's.
+    const QRect area = iconGeometry.translated(-screen->geometry().topLeft());
+    const QImage pixels = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    if (pixels.isNull())
+        return std::nullopt;
+    std::vector<int> lightness;
+    lightness.reserve(std::size_t(pixels.width() * pixels.height()));
+    for (int y = 0; y < pixels.height(); ++y) {
+        for (int x = 0; x < pixels.width(); ++x)
+            lightness.push_back(QColor(pixels.pixel(x, y)).lightness());
+    }
+    if (lightness.empty())
+        return std::nullopt;
+    std::nth_element(lightness.begin(), lightness.begin() + std::ptrdiff_t(lightness.size() / 2), lightness.end());
+    return lightness[lightness.size() / 2] < 128;
+}
+
+std::optional<bool> X11TrayPanel::isDark(const QRect &iconGeometry) const
+{
+    if (const std::optional<bool> host = fromHostColours())
+        return host;
+    return fromPixels(iconGeometry);
 }
 
 } // namespace orvella
