@@ -110,11 +110,17 @@ void AppDelegate::applicationDidFinishLaunching()
         root.launchAtLogin->setEnabled(LoginItemPrompt::ask(*platform.foregroundWindow));
     }
     // 8. The tray item and its menu.                                  [menu]
-    // 9. The settings window opener's factory, onShow and onClose.
+    // 9. The settings window: its factory, and while it is open the state
+    //    refreshes itself every three seconds (one timer however often it is shown).
     WindowOpener &opener = *root.settingsWindowOpener;
+    opener.disconnect(this);
     opener.setWindowFactory([this]() -> QWidget * {
-        return new SettingsWindow(SettingsContext{*root.configStore, *root.rotationTrigger}, *root.settingsNavigator);
+        return new SettingsWindow(
+            SettingsContext{*state, *root.configStore, *root.rotationTrigger, *root.platform->fileDialogs},
+            *root.settingsNavigator);
     });
+    connect(&opener, &WindowOpener::onShow, this, [this] { state->startRefreshTimer(); });
+    connect(&opener, &WindowOpener::onClose, this, [this] { state->stopRefreshTimer(); });
 
     // 10. Lock: pause every player and hold them paused (a rotation step or a
     //     window X11 still counts as visible starts nothing), then the lock

@@ -5,6 +5,7 @@
 #include "app/WindowOpener.h"
 #include "breaks/BreakReminderController.h"
 #include "breaks/UntilMorning.h"
+#include "config/AppState.h"
 #include "platform/Clock.h"
 #include "platform/Displays.h"
 #include "platform/Trace.h"
@@ -51,8 +52,14 @@ InstanceReply RemoteControl::execute(const CommandLine &line)
             services.navigator.setSelection(SidebarSections::fromName(line.settingsSection));
         services.settingsOpener.show();
         return {};
-    case Control::nextVideo:
-        return {};
+    case Control::nextVideo: {
+        AppState &state = *services.delegate.state;
+        if (state.videoFileNames().isEmpty())
+            return {0, QCoreApplication::translate("RemoteControl", "No videos in %1").arg(state.folderPath())};
+        state.nextVideo();
+        return {0, QCoreApplication::translate("RemoteControl", "Now playing %1")
+                       .arg(state.videoFileNames().value(state.currentVideoIndex()))};
+    }
     case Control::pauseBreaks: {
         const double seconds = line.pauseUntilMorning ? secondsUntilMorning(services.clock.now().toLocalTime())
                                                       : line.pauseMinutes.value_or(0) * 60.0;

@@ -1,7 +1,9 @@
 #include "settings/ContentView.h"
 
 #include "platform/Trace.h"
+#include "settings/DisplaysSettingsView.h"
 #include "settings/PlaceholderPane.h"
+#include "settings/PlaylistSettingsView.h"
 #include "settings/SettingsContext.h"
 #include "settings/SettingsNavigator.h"
 #include "settings/SymbolIcon.h"
@@ -142,8 +144,10 @@ QWidget *ContentView::makePane(SidebarSection section)
 {
     switch (section) {
     case SidebarSection::playlist:
-    case SidebarSection::library:
+        return new PlaylistSettingsView(context, detail);
     case SidebarSection::displays:
+        return new DisplaysSettingsView(context, detail);
+    case SidebarSection::library:
     case SidebarSection::breakReminder:
     case SidebarSection::profile:
     case SidebarSection::support:
@@ -151,7 +155,6 @@ QWidget *ContentView::makePane(SidebarSection section)
     case SidebarSection::about:
         break;
     }
-    Q_UNUSED(context);
     return new PlaceholderPane(section, detail);
 }
 

@@ -2,7 +2,9 @@
 
 namespace orvella {
 
+class AppState;
 class ConfigStore;
+class FileDialogs;
 class RotationTrigger;
 
 // What the panes of the settings window work with, handed down from the
@@ -10,8 +12,10 @@ class RotationTrigger;
 // the panes call. Every member outlives the window.
 struct SettingsContext
 {
+    AppState &state;
     ConfigStore &configStore;
     RotationTrigger &rotationTrigger;
+    FileDialogs &fileDialogs;
 };
 
 } // namespace orvella

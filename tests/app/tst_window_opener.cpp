@@ -1,12 +1,10 @@
 #include "app/WindowOpener.h"
-#include "config/ConfigStore.h"
-#include "rotation/RotationTrigger.h"
 #include "settings/ContentView.h"
+#include "settings/SettingsRig.h"
 #include "settings/SettingsNavigator.h"
 #include "settings/SettingsWindow.h"
 
 #include <QListWidget>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace orvella;
@@ -71,13 +69,11 @@ private Q_SLOTS:
 
     void reopenedSettingsWindowKeepsTheSection()
     {
-        QTemporaryDir dir;
-        ConfigStore store(dir.path());
-        RotationTrigger trigger;
+        SettingsRig rig(0);
         SettingsNavigator navigator;
         QCOMPARE(navigator.selection(), std::optional(SidebarSection::playlist));
         WindowOpener opener;
-        opener.setWindowFactory([&]() -> QWidget * { return new SettingsWindow(SettingsContext{store, trigger}, navigator); });
+        opener.setWindowFactory([&]() -> QWidget * { return new SettingsWindow(rig.context(), navigator); });
         opener.show();
         auto *window = qobject_cast<SettingsWindow *>(opener.window());
         QVERIFY(window);

@@ -1,18 +1,16 @@
-#include "config/ConfigStore.h"
-#include "rotation/RotationTrigger.h"
 #include "settings/ContentView.h"
 #include "settings/LabeledSegmentedPicker.h"
 #include "settings/LabeledSliderRow.h"
 #include "settings/SettingsCaption.h"
 #include "settings/SettingsNavigator.h"
 #include "settings/SettingsSection.h"
+#include "settings/SettingsRig.h"
 #include "settings/SettingsWindow.h"
 #include "settings/SymbolIcon.h"
 
 #include <QLabel>
 #include <QListWidget>
 #include <QSlider>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -23,14 +21,13 @@ class SettingsWindowTest : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir dir;
-    std::unique_ptr<ConfigStore> store;
-    RotationTrigger trigger;
+    std::unique_ptr<SettingsRig> rig;
 
-    SettingsContext context() { return SettingsContext{*store, trigger}; }
+    SettingsContext context() { return rig->context(); }
 
 private Q_SLOTS:
-    void initTestCase() { store = std::make_unique<ConfigStore>(dir.path()); }
+    void initTestCase() { rig = std::make_unique<SettingsRig>(1); }
+    void cleanupTestCase() { rig.reset(); }
 
     void sidebarListsTheEightSectionsInOrderWithIcons()
     {
