@@ -163,6 +163,13 @@ private Q_SLOTS:
         QVERIFY2(status.out.contains(QStringLiteral("Display ")), qPrintable(status.out));
         QVERIFY2(status.out.contains(QStringLiteral("Breaks: Next break in")), qPrintable(status.out));
 
+        // The next video of the default playlist, stored and shown at once.
+        const Outcome next = run({QStringLiteral("--next-video")});
+        QCOMPARE(next.exitCode, 0);
+        QCOMPARE(next.out, QStringLiteral("Now playing b.mp4"));
+        QCOMPARE(config().value(QStringLiteral("currentIndex")).toInt(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(run({QStringLiteral("--status")}).out.contains(QStringLiteral("b.mp4")), 20000);
+
         const Outcome paused = run({QStringLiteral("--pause-breaks"), QStringLiteral("30")});
         QCOMPARE(paused.exitCode, 0);
         QVERIFY2(paused.out.startsWith(QStringLiteral("Paused for 29m")) || paused.out.startsWith(QStringLiteral("Paused for 30m")),
