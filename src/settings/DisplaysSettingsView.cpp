@@ -9,10 +9,33 @@
 #include "settings/SettingsCaption.h"
 #include "settings/SettingsSection.h"
 
-#include <QFrame>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace orvella {
+namespace {
+
+// A hairline in a faint shade of the text colour, for light and dark alike.
+class Divider : public QWidget
+{
+public:
+    explicit Divider(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(1);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QColor line = palette().color(QPalette::WindowText);
+        line.setAlphaF(0.15);
+        QPainter(this).fillRect(rect(), line);
+    }
+};
+
+} // namespace
 
 DisplaysSettingsView::DisplaysSettingsView(const SettingsContext &settingsContext, QWidget *parent)
     : SettingsPane(parent)
@@ -68,10 +91,7 @@ void DisplaysSettingsView::refresh()
         dividers.clear();
         for (qsizetype i = 0; i < newOrder.size(); ++i) {
             if (i > 0) {
-                auto *divider = new QFrame(rowsLayout->parentWidget());
-                divider->setFrameShape(QFrame::HLine);
-                divider->setFrameShadow(QFrame::Plain);
-                divider->setForegroundRole(QPalette::Mid);
+                auto *divider = new Divider(rowsLayout->parentWidget());
                 dividers.append(divider);
                 rowsLayout->addWidget(divider);
             }

@@ -8,7 +8,6 @@
 
 #include <functional>
 
-class QFrame;
 class QVBoxLayout;
 
 namespace orvella {
@@ -45,7 +44,7 @@ private:
     SettingsCaption *emptyCaption;
     QHash<QString, DisplayRowView *> rowsById;
     QList<QString> order;
-    QList<QFrame *> dividers;
+    QList<QWidget *> dividers;
 };
 
 } // namespace orvella
