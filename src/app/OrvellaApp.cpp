@@ -190,6 +190,7 @@ int OrvellaApp::run(int argc, char **argv, const PlatformFactory &makePlatform)
             QCoreApplication::quit();
         });
         delegate.applicationDidFinishLaunching();
+        remote.launchFinished();
         if (line.control == CommandLine::Control::openSettings)
             remote.execute(line);
         else

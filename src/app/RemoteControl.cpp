@@ -16,6 +16,8 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <utility>
+
 namespace orvella {
 
 RemoteControl::RemoteControl(Services remoteServices)
@@ -45,12 +47,12 @@ InstanceReply RemoteControl::execute(const CommandLine &line)
         if (line.checkForUpdates || !line.urls.isEmpty())
             return {};
         // A plain second start: the user looks for the window.
-        services.settingsOpener.show();
+        showSettings();
         return {};
     case Control::openSettings:
         if (!line.settingsSection.isEmpty())
             services.navigator.setSelection(SidebarSections::fromName(line.settingsSection));
-        services.settingsOpener.show();
+        showSettings();
         return {};
     case Control::nextVideo: {
         AppState &state = *services.delegate.state;
@@ -78,6 +80,24 @@ InstanceReply RemoteControl::execute(const CommandLine &line)
         return {};
     }
     return {};
+}
+
+void RemoteControl::showSettings()
+{
+    // Before the launch has installed the window (the first-launch question
+    // may still be open), the window opens as soon as it can.
+    if (!services.settingsOpener.hasWindowFactory()) {
+        settingsPending = true;
+        return;
+    }
+    services.settingsOpener.show();
+}
+
+void RemoteControl::launchFinished()
+{
+    if (!std::exchange(settingsPending, false))
+        return;
+    services.settingsOpener.show();
 }
 
 QString RemoteControl::statusText() const

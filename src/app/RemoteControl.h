@@ -38,11 +38,16 @@ public:
     // Set once --quit was asked; the quit itself is queued on the event loop.
     bool quitRequested() const { return quitAsked; }
 
+    // The launch is done: a settings window asked for meanwhile opens now.
+    void launchFinished();
+
 private:
+    void showSettings();
     QString statusText() const;
 
     Services services;
     bool quitAsked = false;
+    bool settingsPending = false;
 };
 
 } // namespace orvella
