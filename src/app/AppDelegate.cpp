@@ -4,6 +4,7 @@
 #include "account/TelemetryReporter.h"
 #include "app/ApplicationAppearance.h"
 #include "app/CompositionRoot.h"
+#include "app/MenuBarController.h"
 #include "app/LoginItemPrompt.h"
 #include "app/UpdateDialogs.h"
 #include "app/WallpaperEngineAdapter.h"
@@ -109,7 +110,10 @@ void AppDelegate::applicationDidFinishLaunching()
         platform.userDefaults->setValue(QStringLiteral("hasRequestedLoginItem"), true);
         root.launchAtLogin->setEnabled(LoginItemPrompt::ask(*platform.foregroundWindow));
     }
-    // 8. The tray item and its menu.                                  [menu]
+    // 8. The tray item and its menu.
+    menuBarController = std::make_unique<MenuBarController>(MenuBarController::Services{
+        *state, *updaterController, *root.launchAtLogin, *root.breakReminderController, *root.settingsWindowOpener,
+        *platform.clock, *platform.systemAppearance, *platform.trayPanel, *platform.notifications});
     // 9. The settings window: its factory, and while it is open the state
     //    refreshes itself every three seconds (one timer however often it is shown).
     WindowOpener &opener = *root.settingsWindowOpener;

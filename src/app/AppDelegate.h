@@ -11,6 +11,7 @@ namespace orvella {
 class AppState;
 class CompositionRoot;
 class DesktopIconsNotice;
+class MenuBarController;
 class RotationController;
 class ScreenLockObserver;
 class ScreenPowerObserver;
@@ -45,6 +46,8 @@ public:
     std::unique_ptr<RotationController> rotationController;
     // Software updates; its schedule runs from construction on.
     std::unique_ptr<UpdaterController> updaterController;
+    // The tray icon and its menu, from launch step 8 on.
+    std::unique_ptr<MenuBarController> menuBarController;
     // Installed at launch.
     std::unique_ptr<ScreenLockObserver> screenLockObserver;
     std::unique_ptr<ScreenPowerObserver> screenPowerObserver;
