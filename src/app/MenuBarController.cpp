@@ -147,7 +147,7 @@ void MenuBarController::menuWillOpen()
 
 TrayCountdownIcon::PanelTone MenuBarController::panelTone() const
 {
-    const bool dark = services.trayPanel.isDark().value_or(services.systemAppearance.isDark());
+    const bool dark = services.trayPanel.isDark(trayIcon->geometry()).value_or(services.systemAppearance.isDark());
     return dark ? TrayCountdownIcon::PanelTone::dark : TrayCountdownIcon::PanelTone::light;
 }
 
