@@ -132,6 +132,7 @@ struct Answerer
     bool rotationRunning = false;
     bool breaksStarted = false;
     bool lockObserverBuilt = true;
+    bool trayBuilt = true;
     QVariant flag;
 
     void arm(Launch &launch)
@@ -148,6 +149,7 @@ struct Answerer
             rotationRunning = launch.delegate().rotationController->isRunning();
             breaksStarted = launch.root->breakReminderController->isStarted();
             lockObserverBuilt = launch.delegate().screenLockObserver != nullptr;
+            trayBuilt = launch.delegate().menuBarController != nullptr;
             flag = launch.fakes.userDefaults->value(QStringLiteral("hasRequestedLoginItem"));
             // The rotation answers while the question waits.
             launch.root->configStore->update([](PlaylistConfig &c) { c.currentIndex = 1; });
@@ -334,12 +336,15 @@ private Q_SLOTS:
         QVERIFY(answerer.rotationRunning);
         QVERIFY(answerer.breaksStarted);
         QVERIFY(!answerer.lockObserverBuilt);
+        // The tray appears only once the question is answered.
+        QVERIFY(!answerer.trayBuilt);
         QCOMPARE(answerer.flag, QVariant(true));
         QCOMPARE(launch.playing(), both("b.mp4"));
 
         QCOMPARE(launch.fakes.loginItems->calls, calls);
         QCOMPARE(launch.root->launchAtLogin->status(), after);
         QVERIFY(launch.delegate().screenLockObserver);
+        QVERIFY(launch.delegate().menuBarController);
     }
 
     void laterLaunchesDoNotAsk()
