@@ -2,10 +2,11 @@
 
 #include "account/AuthManager.h"
 #include "account/TelemetryReporter.h"
+#include "app/AppIcon.h"
 #include "app/ApplicationAppearance.h"
 #include "app/CompositionRoot.h"
-#include "app/MenuBarController.h"
 #include "app/LoginItemPrompt.h"
+#include "app/MenuBarController.h"
 #include "app/UpdateDialogs.h"
 #include "app/WallpaperEngineAdapter.h"
 #include "app/WindowOpener.h"
@@ -119,9 +120,11 @@ void AppDelegate::applicationDidFinishLaunching()
     WindowOpener &opener = *root.settingsWindowOpener;
     opener.disconnect(this);
     opener.setWindowFactory([this]() -> QWidget * {
-        return new SettingsWindow(
+        auto *window = new SettingsWindow(
             SettingsContext{*state, *root.configStore, *root.rotationTrigger, *root.platform->fileDialogs},
             *root.settingsNavigator);
+        window->setWindowIcon(AppIcon::icon());
+        return window;
     });
     connect(&opener, &WindowOpener::onShow, this, [this] { state->startRefreshTimer(); });
     connect(&opener, &WindowOpener::onClose, this, [this] { state->stopRefreshTimer(); });
