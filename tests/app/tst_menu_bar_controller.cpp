@@ -256,11 +256,10 @@ private Q_SLOTS:
         Tray tray;
         // The offscreen platform has no tray.
         QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
-        QVERIFY(tray.fakes.notifications->sent.isEmpty());
+        QVERIFY(tray.fakes.notifications->titles.isEmpty());
         tray.menu().checkTrayAvailability();
         tray.menu().checkTrayAvailability();
-        QCOMPARE(tray.fakes.notifications->sent.size(), 1);
-        QVERIFY(tray.fakes.notifications->sent.first().second.contains(QStringLiteral("orvella --open-settings")));
+        QCOMPARE(tray.fakes.notifications->titles, QStringList{QStringLiteral("Orvella is running")});
         QVERIFY(trace.contains(QStringLiteral("[MenuBarController] no system tray")));
     }
 
