@@ -41,12 +41,13 @@ void print(FILE *stream, const QString &text)
 // order by the caller's scope.
 // `received` records it: a signal that ends a nested event loop (the
 // first-launch question's) before the main one runs is not heard by that one.
+// exit(), not quit(): quit() is ignored until the main loop runs.
 void quitOn(TerminationSignals &termination, bool &received)
 {
     QObject::connect(&termination, &TerminationSignals::received, qApp, [&received](int number) {
         trace(QStringLiteral("[OrvellaApp] signal %1: quitting").arg(number));
         received = true;
-        QCoreApplication::quit();
+        QCoreApplication::exit(0);
     });
 }
 

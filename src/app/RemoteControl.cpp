@@ -75,8 +75,9 @@ InstanceReply RemoteControl::execute(const CommandLine &line)
         return {0, statusText()};
     case Control::quit:
         quitAsked = true;
-        // After the answer has gone out.
-        QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+        // After the answer has gone out. exit(), not quit(): quit() is ignored
+        // until the main loop runs, and this may come during the launch.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
         return {};
     }
     return {};
