@@ -36,6 +36,8 @@ struct Tray
     {
         fakes.clock->set(start);
         fakes.userDefaults->setValue(QStringLiteral("hasRequestedLoginItem"), true);
+        // No launch heartbeat: a call still waiting when the objects go would leak its frame.
+        fakes.userDefaults->setValue(QStringLiteral("shareUsageStats"), false);
         fakes.displays->setDisplays({FakeDisplays::make(QStringLiteral("11"), QRect(0, 0, 1920, 1080))});
         folder = fakes.paths->homeDir() + QStringLiteral("/LiveWallpapers");
         QDir().mkpath(folder);
