@@ -1,5 +1,7 @@
 #pragma once
 
+#include "media/VideoTranscoder.h"
+
 #include <QString>
 
 #include <atomic>
@@ -13,12 +15,7 @@ namespace orvella {
 class HEVCTranscoder
 {
 public:
-    struct Result
-    {
-        bool completed = false;
-        bool cancelled = false;
-        QString error; // why it did not complete
-    };
+    using Result = VideoTranscoder::Result;
 
     // `cancelled` is polled between frames; `progress` (optional) is told the
     // number of frames encoded so far and may stop the export by returning false.

@@ -276,6 +276,22 @@ std::optional<double> VideoFrames::containerDuration(const QString &path, QStrin
     return seconds;
 }
 
+std::optional<QSize> VideoFrames::shownSize(const QString &path, QString *error)
+{
+    VideoInput input;
+    if (!input.open(path, decodeLimit, false)) {
+        fail(error, input.error);
+        return std::nullopt;
+    }
+    const AVCodecParameters *parameters = input.stream->codecpar;
+    double width = parameters->width;
+    const AVRational aspect = av_guess_sample_aspect_ratio(input.format.get(), input.stream, nullptr);
+    if (aspect.num > 0 && aspect.den > 0)
+        width *= av_q2d(aspect);
+    const QSize shown(std::max(1, int(std::lround(width))), parameters->height);
+    return input.rotationDegrees() % 180 != 0 ? shown.transposed() : shown;
+}
+
 std::optional<double> VideoFrames::duration(const QString &path, QString *error)
 {
     VideoInput input;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <optional>
@@ -33,6 +34,9 @@ public:
     // frameAt() encoded as a PNG file's bytes.
     static std::optional<QByteArray> pngAt(const QString &path, double seconds, int maxWidth = 0,
                                            QString *error = nullptr);
+
+    // The size of the picture as shown: non-square pixels widened, turned upright.
+    static std::optional<QSize> shownSize(const QString &path, QString *error = nullptr);
 
     // The duration in seconds, from the container or else the video stream.
     static std::optional<double> duration(const QString &path, QString *error = nullptr);
