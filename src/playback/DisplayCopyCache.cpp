@@ -100,14 +100,14 @@ struct DisplayCopyCache::Outcome
     qint64 milliseconds = 0;
 };
 
-DisplayCopyCache::DisplayCopyCache(Paths &paths, QObject *parent)
+DisplayCopyCache::DisplayCopyCache(Paths &paths, QThread::Priority priority, QObject *parent)
     : QObject(parent)
     , paths(paths)
     , workers(new QThreadPool(this))
 {
     // One copy at a time, on one thread, only when nothing else wants the CPU.
     workers->setMaxThreadCount(1);
-    workers->setThreadPriority(QThread::IdlePriority);
+    workers->setThreadPriority(priority);
 }
 
 DisplayCopyCache::~DisplayCopyCache()

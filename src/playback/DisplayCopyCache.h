@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QSize>
 #include <QString>
+#include <QThread>
 
 #include <memory>
 #include <optional>
@@ -30,7 +31,10 @@ class DisplayCopyCache : public QObject
 public:
     static constexpr double oversizeFactor = 1.5;
 
-    explicit DisplayCopyCache(Paths &paths, QObject *parent = nullptr);
+    // `priority` is the worker's: idle, so that copies only ever use CPU time
+    // nothing else wants (tests on a busy machine raise it).
+    explicit DisplayCopyCache(Paths &paths, QThread::Priority priority = QThread::IdlePriority,
+                              QObject *parent = nullptr);
     // Stops a copy in progress; its staging file goes with it.
     ~DisplayCopyCache() override;
 
