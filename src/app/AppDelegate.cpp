@@ -65,7 +65,8 @@ AppDelegate::AppDelegate(CompositionRoot &compositionRoot, QObject *parent)
         root.options.update, std::make_unique<UpdateDialogs>(*platform.foregroundWindow, *platform.workspace));
     // 4. The menu bar controller and the two observers start empty.
     // 5. RotationController for the engine (no timer, no groups yet).
-    rotationEngine = std::make_unique<WallpaperEngineAdapter>(*wallpaperEngine);
+    rotationEngine = std::make_unique<WallpaperEngineAdapter>(*wallpaperEngine, *platform.displays,
+                                                              *root.displayCopyCache);
     rotationController = std::make_unique<RotationController>(
         *rotationEngine, *root.configStore, *platform.displays, *platform.clock,
         WallpaperEngineAdapter::systemWallpaperSync(*root.posterSync, *root.lockScreenSync, *root.hevcCache));

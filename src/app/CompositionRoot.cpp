@@ -13,6 +13,7 @@
 #include "breaks/panels/BreakOverlayPanels.h"
 #include "config/ConfigStore.h"
 #include "platform/PlatformServices.h"
+#include "playback/DisplayCopyCache.h"
 #include "playback/HEVCCache.h"
 #include "playback/ThumbnailCache.h"
 #include "playback/WallpaperAppearanceTrigger.h"
@@ -71,6 +72,7 @@ CompositionRoot::CompositionRoot(std::unique_ptr<PlatformServices> services, Opt
     , launchAtLogin(std::make_unique<LaunchAtLogin>(*platform->loginItems))
     , settingsNavigator(std::make_unique<SettingsNavigator>())
     , settingsWindowOpener(std::make_unique<WindowOpener>())
+    , displayCopyCache(std::make_unique<DisplayCopyCache>(*platform->paths, options.displayCopyPriority))
     , delegate(std::make_unique<AppDelegate>(*this))
 {
     // The client and its refresher need each other; both exist now.

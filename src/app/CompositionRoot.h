@@ -3,6 +3,7 @@
 #include "account/APIClient.h"
 #include "shell/Updater.h"
 
+#include <QThread>
 #include <QUrl>
 
 #include <memory>
@@ -15,6 +16,7 @@ class BreakOverlayPanels;
 class BreakReminderController;
 class ConfigStore;
 class DeviceIdentity;
+class DisplayCopyCache;
 class HEVCCache;
 class KeychainStore;
 class LaunchAtLogin;
@@ -44,6 +46,8 @@ public:
         QUrl webSiteBaseUrl;
         // Where updates come from and the key they are checked with.
         Updater::Options update;
+        // Display-size copies are made only with CPU time nothing else wants.
+        QThread::Priority displayCopyPriority = QThread::IdlePriority;
 
         // The build's addresses, as the environment may override them.
         static Options fromSettings();
@@ -78,6 +82,7 @@ public:
     // window; the delegate installs the window's factory at launch.
     const std::unique_ptr<SettingsNavigator> settingsNavigator;
     const std::unique_ptr<WindowOpener> settingsWindowOpener;
+    const std::unique_ptr<DisplayCopyCache> displayCopyCache;
 
     // Owns the rest and runs the launch.
     const std::unique_ptr<AppDelegate> delegate;

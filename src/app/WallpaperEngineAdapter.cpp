@@ -1,5 +1,7 @@
 #include "app/WallpaperEngineAdapter.h"
 
+#include "platform/Displays.h"
+#include "playback/DisplayCopyCache.h"
 #include "playback/HEVCCache.h"
 #include "playback/WallpaperEngine.h"
 #include "sync/LockScreenSync.h"
@@ -7,24 +9,38 @@
 
 namespace orvella {
 
-WallpaperEngineAdapter::WallpaperEngineAdapter(WallpaperEngine &wallpaperEngine)
+WallpaperEngineAdapter::WallpaperEngineAdapter(WallpaperEngine &wallpaperEngine, Displays &displayList,
+                                               DisplayCopyCache &copyCache)
     : engine(wallpaperEngine)
+    , displays(displayList)
+    , copies(copyCache)
 {
 }
 
 bool WallpaperEngineAdapter::play(const QString &screenKey, const QString &videoPath, bool loop,
                                   VideoRenderPattern pattern, double startOffsetPercent)
 {
-    const auto windows = engine.windows();
-    for (WallpaperWindow *window : windows) {
-        if (window->screenID != screenKey)
+    WallpaperWindow *window = engine.window(screenKey);
+    if (!window)
+        return false;
+    requested.insert(screenKey, videoPath);
+    const QString file = copies.fileToPlay(videoPath, sizeShowing(videoPath));
+    // A new video gets a fresh allowance of retries.
+    window->consecutiveFailureCount = 0;
+    window->play(file, loop, pattern, startOffsetPercent);
+    return true;
+}
+
+QSize WallpaperEngineAdapter::sizeShowing(const QString &videoPath) const
+{
+    QSize size;
+    const DisplayList list = displays.displays();
+    for (const Display &display : list) {
+        if (requested.value(display.key) != videoPath || !engine.window(display.key))
             continue;
-        // A new video gets a fresh allowance of retries.
-        window->consecutiveFailureCount = 0;
-        window->play(videoPath, loop, pattern, startOffsetPercent);
-        return true;
+        size = size.expandedTo((QSizeF(display.frame.size()) * display.devicePixelRatio).toSize());
     }
-    return false;
+    return size;
 }
 
 void WallpaperEngineAdapter::setOnVideoEnded(std::function<void(const QString &)> callback)

@@ -2,21 +2,27 @@
 
 #include "rotation/RotationEngine.h"
 
+#include <QHash>
 #include <QObject>
+#include <QSize>
 
 namespace orvella {
 
+class DisplayCopyCache;
+class Displays;
 class HEVCCache;
 class LockScreenSync;
 class PosterSync;
 class WallpaperEngine;
 
 // The production engine behind the rotation's view of it: windows are found
-// by screenID, get their failure count reset and play.
+// by screenID, get their failure count reset and play. A video much larger
+// than the displays that show it plays from its display-size copy once one
+// exists; asking for the copy is part of playing.
 class WallpaperEngineAdapter final : public RotationEngine
 {
 public:
-    explicit WallpaperEngineAdapter(WallpaperEngine &engine);
+    WallpaperEngineAdapter(WallpaperEngine &engine, Displays &displays, DisplayCopyCache &copies);
 
     bool play(const QString &screenKey, const QString &videoPath, bool loop, VideoRenderPattern pattern,
               double startOffsetPercent) override;
@@ -31,7 +37,14 @@ public:
                                                    HEVCCache &hevcCache);
 
 private:
+    // The device-pixel size that covers every display now asked to show `videoPath`.
+    QSize sizeShowing(const QString &videoPath) const;
+
     WallpaperEngine &engine;
+    Displays &displays;
+    DisplayCopyCache &copies;
+    // The video each display was last asked to show, by screen key.
+    QHash<QString, QString> requested;
     QMetaObject::Connection gaveUp;
 };
 

@@ -14,6 +14,7 @@ struct Display
     QString name;       // the name shown to the user
     QRect frame;        // full geometry in desktop coordinates
     QRect visibleFrame; // geometry minus panels and docks
+    qreal devicePixelRatio = 1.0; // device pixels per unit of frame
 
     friend bool operator==(const Display &, const Display &) = default;
 };

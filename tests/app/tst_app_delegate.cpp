@@ -7,6 +7,8 @@
 #include "config/AppState.h"
 #include "config/ConfigStore.h"
 #include "fakes/FakePlatform.h"
+#include "fakes/VideoFixtures.h"
+#include "playback/DisplayCopyCache.h"
 #include "playback/WallpaperAppearanceTrigger.h"
 #include "playback/WallpaperEngine.h"
 #include "rotation/RotationController.h"
@@ -16,6 +18,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QSignalSpy>
 #include <QPalette>
 #include <QMessageBox>
 #include <QPushButton>
@@ -53,17 +56,23 @@ struct Launch
 
     // `configure` writes the configuration the state starts from. Not the
     // first launch unless asked: the first asks about the login item.
-    explicit Launch(const std::function<void(PlaylistConfig &)> &configure = {}, bool firstLaunch = false)
+    // `scene`, when given, sets up the displays and the folder's files.
+    explicit Launch(const std::function<void(PlaylistConfig &)> &configure = {}, bool firstLaunch = false,
+                    const std::function<void(FakeDisplays &, const QString &)> &scene = {})
     {
         if (!firstLaunch)
             fakes.userDefaults->setValue(QStringLiteral("hasRequestedLoginItem"), true);
-        fakes.displays->setDisplays({FakeDisplays::make(QStringLiteral("11"), QRect(0, 0, 1920, 1080)),
-                                     FakeDisplays::make(QStringLiteral("22"), QRect(1920, 0, 1280, 1024))});
         folder = fakes.paths->homeDir() + QStringLiteral("/LiveWallpapers");
         QDir().mkpath(folder);
-        for (const char *name : {"a.mp4", "b.mp4", "c.mp4"}) {
-            QFile file(folder + QLatin1Char('/') + QLatin1String(name));
-            file.open(QIODevice::WriteOnly);
+        if (scene) {
+            scene(*fakes.displays, folder);
+        } else {
+            fakes.displays->setDisplays({FakeDisplays::make(QStringLiteral("11"), QRect(0, 0, 1920, 1080)),
+                                         FakeDisplays::make(QStringLiteral("22"), QRect(1920, 0, 1280, 1024))});
+            for (const char *name : {"a.mp4", "b.mp4", "c.mp4"}) {
+                QFile file(folder + QLatin1Char('/') + QLatin1String(name));
+                file.open(QIODevice::WriteOnly);
+            }
         }
         ConfigStore(fakes.paths->appDataDir()).update([&](PlaylistConfig &c) {
             c.folderPath = folder;
@@ -74,6 +83,8 @@ struct Launch
         options.api.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:9"));
         options.api.resendDelay = std::chrono::milliseconds(1);
         options.webSiteBaseUrl = QUrl(QStringLiteral("http://127.0.0.1:9"));
+        // Copies must not wait behind whatever else keeps a test machine busy.
+        options.displayCopyPriority = QThread::NormalPriority;
         FakePlatform &f = fakes;
         root = std::make_unique<CompositionRoot>(f.take(), options);
         QObject::connect(root->telemetryReporter.get(), &TelemetryReporter::heartbeatFinished,
@@ -401,6 +412,38 @@ private Q_SLOTS:
         Q_EMIT session.screenUnlocked();
         for (const FakePlayer *player : launch.players())
             QVERIFY(player->playing);
+    }
+
+    // A video far larger than its displays plays as it is at first, while a
+    // copy covering the largest display (in device pixels) is made; the
+    // playing video is left alone, and the next play of it takes the copy.
+    void oversizedVideoPlaysFromItsCopyNextTime()
+    {
+        Launch launch({}, false, [](FakeDisplays &displays, const QString &folder) {
+            orvella::Display dense = FakeDisplays::make(QStringLiteral("22"), QRect(64, 0, 48, 27));
+            dense.devicePixelRatio = 2.0;
+            displays.setDisplays({FakeDisplays::make(QStringLiteral("11"), QRect(0, 0, 64, 36)), dense});
+            QVERIFY(VideoFixtures::testPattern(folder + QStringLiteral("/big.mp4"), 320, 180, 1.0));
+            QVERIFY(VideoFixtures::testPattern(folder + QStringLiteral("/small.mp4"), 64, 36, 1.0));
+        });
+        QSignalSpy finished(launch.root->displayCopyCache.get(), &DisplayCopyCache::copyFinished);
+        launch.delegate().applicationDidFinishLaunching();
+        QCOMPARE(launch.playing(), both("big.mp4"));
+
+        QVERIFY(QTest::qWaitFor([&] { return !launch.root->displayCopyCache->isBusy(); }, 120000));
+        QCOMPARE(finished.size(), 1);
+        const QString copy = finished.first().at(1).toString();
+        QCOMPARE(QFileInfo(copy).fileName(), DisplayCopyCache::entryName(launch.folder + QStringLiteral("/big.mp4"), QSize(96, 54)));
+        QCOMPARE(launch.playing(), both("big.mp4"));
+        QCOMPARE(launch.players().first()->loadCount, 1);
+
+        // The rotation moves on and comes back.
+        for (const qint64 index : {1, 0}) {
+            launch.root->configStore->update([index](PlaylistConfig &c) { c.currentIndex = index; });
+            launch.root->rotationTrigger->forceTick();
+        }
+        for (const FakePlayer *player : launch.players())
+            QCOMPARE(player->path, copy);
     }
 
     void deliveredUrlsReachTheAccountLaterInOrder()

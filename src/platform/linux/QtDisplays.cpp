@@ -47,6 +47,7 @@ Display QtDisplays::describe(const QScreen *screen)
     display.name = model.isEmpty() ? connector : model;
     display.frame = screen->geometry();
     display.visibleFrame = screen->availableGeometry();
+    display.devicePixelRatio = screen->devicePixelRatio();
     return display;
 }
 
