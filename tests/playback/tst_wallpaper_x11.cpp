@@ -3,9 +3,11 @@
 #include "platform/PlatformServices.h"
 #include "platform/MakePlatform.h"
 #include "platform/linux/MpvPlayer.h"
+#include "platform/linux/SwscaleDim.h"
 #include "playback/WallpaperEngine.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QFile>
 #include <QElapsedTimer>
 #include <QImage>
@@ -108,6 +110,7 @@ private Q_SLOTS:
         QVERIFY(VideoFixtures::testPattern(path(QStringLiteral("moving.mp4")), 320, 180, 4, 15));
         QVERIFY(VideoFixtures::testPattern(path(QStringLiteral("short.mp4")), 160, 90, 1, 10));
         QVERIFY(VideoFixtures::colourSequence(path(QStringLiteral("grey.mp4")), {QStringLiteral("0xC8C8C8")}, 2));
+        QVERIFY(VideoFixtures::colourSequence(path(QStringLiteral("tint.mp4")), {QStringLiteral("0xC86432")}, 2));
         QVERIFY(VideoFixtures::colourSequence(path(QStringLiteral("red-blue.mp4")),
                                               {QStringLiteral("red"), QStringLiteral("blue")}, 0.5));
         QFile broken(path(QStringLiteral("broken.mp4")));
@@ -289,22 +292,39 @@ private Q_SLOTS:
         QCOMPARE(window->queuePlayer().rate(), 0.0);
     }
 
+    void darkAppearanceDimsThePicture_data()
+    {
+        QTest::addColumn<QString>("clip");
+        QTest::addColumn<QColor>("light");
+        QTest::newRow("grey") << QStringLiteral("grey.mp4") << QColor(200, 200, 200);
+        // Colour too: the chroma has to shrink with the luma, or the dim shifts hues.
+        QTest::newRow("colour") << QStringLiteral("tint.mp4") << QColor(200, 100, 50);
+    }
     void darkAppearanceDimsThePicture()
     {
+        QFETCH(QString, clip);
+        QFETCH(QColor, light);
+        // Without a GPU the conversion itself dims, at no cost; this build must reach it.
+        QVERIFY(SwscaleDim::available());
         engine = makeEngine();
         engine->setWallpaperAppearanceMode(AppAppearance::light);
         WallpaperWindow *window = engine->windows().first();
-        window->play(path(QStringLiteral("grey.mp4")), true, VideoRenderPattern::fill, 0);
+        window->play(path(clip), true, VideoRenderPattern::fill, 0);
         QTRY_VERIFY_WITH_TIMEOUT(mpvOf(window).currentTime() > 0.2, startBoundMs);
         const QPoint centre = screen.center();
-        QTRY_VERIFY_WITH_TIMEOUT(qAbs(qGray(grabDesktop().pixel(centre)) - 200) <= 8, changeBoundMs);
+        const auto near = [&](double keep) {
+            const QColor shown(grabDesktop().pixel(centre));
+            return qAbs(shown.red() - light.red() * keep) <= 8 && qAbs(shown.green() - light.green() * keep) <= 8
+                && qAbs(shown.blue() - light.blue() * keep) <= 8;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(near(1.0), changeBoundMs);
 
         // Black at 0.35 over the picture leaves 65 % of each colour.
         engine->setWallpaperAppearanceMode(AppAppearance::dark);
-        QTRY_VERIFY_WITH_TIMEOUT(qAbs(qGray(grabDesktop().pixel(centre)) - 130) <= 8, changeBoundMs);
+        QTRY_VERIFY_WITH_TIMEOUT(near(0.65), changeBoundMs);
 
         engine->setWallpaperAppearanceMode(AppAppearance::light);
-        QTRY_VERIFY_WITH_TIMEOUT(qAbs(qGray(grabDesktop().pixel(centre)) - 200) <= 8, changeBoundMs);
+        QTRY_VERIFY_WITH_TIMEOUT(near(1.0), changeBoundMs);
     }
 
     void eachDisplayHasItsOwnWindowAndVisibility()

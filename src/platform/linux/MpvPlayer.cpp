@@ -1,5 +1,7 @@
 #include "platform/linux/MpvPlayer.h"
 
+#include "platform/linux/SwscaleDim.h"
+
 #include "platform/Trace.h"
 #include "platform/WallpaperSurface.h"
 
@@ -41,6 +43,17 @@ const char *const startOptions[][2] = {
     {"resume-playback", "no"},
     {"stop-screensaver", "no"},
     {"hwdec", "auto-safe"},
+    // The X11 output converts and scales every frame on the CPU: swscale's
+    // SIMD path (no zimg, no exact rounding or full chroma interpolation) at
+    // about half zimg's cost, and a bilinear scaler, which averages properly
+    // when shrinking and costs less than bicubic. The OpenGL output ignores these.
+    {"sws-allow-zimg", "no"},
+    {"sws-fast", "yes"},
+    {"sws-scaler", "bilinear"},
+    // Frame threads each keep their own pictures (about 10 MB at 1080p); two
+    // keep a 4K video in time on two cores, at a fraction of the default's
+    // memory on a machine with many cores.
+    {"vd-lavc-threads", "2"},
     {"aid", "no"},
     {"sid", "no"},
     {"audio-display", "no"},
@@ -194,7 +207,9 @@ void MpvPlayer::setDimOpacity(float opacity)
 
 // A black layer of opacity a over the picture scales every colour by 1 - a.
 // On the OpenGL output the colour matrix does that for free (contrast); on the
-// X11 output it takes a lookup table over the planes. At 0 nothing is applied.
+// X11 output the colour conversion does, through SwscaleDim, and only where
+// that cannot reach it a lookup table over the planes (about a fifth more CPU
+// at 1080p). At 0 nothing is applied.
 void MpvPlayer::applyDim()
 {
     if (!mpv)
@@ -202,20 +217,29 @@ void MpvPlayer::applyDim()
     QString wanted;
     if (dim > 0) {
         const double keep = 1.0 - double(dim);
-        if (videoOutput.startsWith(QLatin1String("gpu")))
+        if (videoOutput.startsWith(QLatin1String("gpu"))) {
             wanted = QStringLiteral("contrast:") + QString::number(-std::lround(double(dim) * 100.0));
-        else
-            wanted = QStringLiteral("vf:@orvelladim:lavfi=[lutyuv=y=16+(val-16)*%1:u=128+(val-128)*%1:v=128+(val-128)*%1]")
+        } else if (SwscaleDim::available()) {
+            SwscaleDim::setKeep(keep);
+            wanted = QStringLiteral("conversion:") + QString::number(keep, 'f', 3);
+        } else {
+            // Rounded to the nearest level, as the conversion would.
+            wanted = QStringLiteral("vf:@orvelladim:lavfi=[lutyuv=y=16.5+(val-16)*%1:u=128.5+(val-128)*%1:v=128.5+(val-128)*%1]")
                          .arg(keep, 0, 'f', 3);
+        }
     }
     if (wanted == appliedDim)
         return;
     if (appliedDim.startsWith(QLatin1String("contrast:")))
         mpv_set_property_string(mpv, "contrast", "0");
+    if (appliedDim.startsWith(QLatin1String("conversion:")))
+        mpv_set_property_string(mpv, SwscaleDim::option, "no");
     if (appliedDim.startsWith(QLatin1String("vf:")))
         mpv_set_property_string(mpv, "vf", "");
     if (wanted.startsWith(QLatin1String("contrast:")))
         mpv_set_property_string(mpv, "contrast", wanted.mid(9).toUtf8().constData());
+    if (wanted.startsWith(QLatin1String("conversion:")))
+        mpv_set_property_string(mpv, SwscaleDim::option, "yes");
     if (wanted.startsWith(QLatin1String("vf:")))
         mpv_set_property_string(mpv, "vf", wanted.mid(3).toUtf8().constData());
     appliedDim = wanted;
