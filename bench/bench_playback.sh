@@ -13,7 +13,8 @@
 # a change of load on a shared machine weighs on all alike; each figure is the
 # median over the rounds, with the spread beside it. CPU-seconds are those of
 # the player process plus Xvfb's.
-#   BENCH_SECONDS (default 20)  BENCH_ROUNDS (default 3)  BENCH_SOAK_MINUTES (default 0)
+#   BENCH_SECONDS (default 20)  BENCH_ROUNDS (default 3; 0 for the soak alone)
+#   BENCH_SOAK_MINUTES (default 0)
 #   ORVELLA_BINARY (default: the build's orvella)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -72,13 +73,6 @@ export HOME="$work/home" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/home
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 ticks="$(getconf CLK_TCK)"
 
-echo "Making the display-size copy of the 4K loop for 1920x1080 (idle priority, one thread)..."
-copy_output="$("$copier" "$clip4k" "$XDG_DATA_HOME/Orvella" 1920x1080)"
-copy_cpu="$(sed -n 's/^copy_cpu_seconds=//p' <<<"$copy_output")"
-copy_wall="$(sed -n 's/^copy_wall_seconds=//p' <<<"$copy_output")"
-copy="$(sed -n 's/^copy_path=//p' <<<"$copy_output")"
-[ -f "$copy" ] || { echo "bench_playback: the copy was not made" >&2; exit 1; }
-
 # utime + stime of all threads, in clock ticks (fields after the command name).
 cpu_ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'; }
 kib() { awk -v key="$2:" '$1 == key {print $2}' "/proc/$1/status"; }
@@ -99,99 +93,108 @@ measure() {
 started=
 start() { "$@" >/dev/null 2>&1 & started=$!; pids+=("$started"); }
 
-run_config() {
-    local pid
-    case "$1" in
-        decode-1080) start ffmpeg -hide_banner -loglevel error -re -stream_loop -1 -i "$clip" -f null -; pid=$started ;;
-        decode-4k) start ffmpeg -hide_banner -loglevel error -re -stream_loop -1 -i "$clip4k" -f null -; pid=$started ;;
-        mpv-1080) start mpv --no-config --vo=x11 --hwdec=auto-safe --aid=no --loop-file=inf \
-            --geometry=1920x1080+0+0 --no-border --really-quiet "$clip"; pid=$started ;;
-        mpv-4k) start mpv --no-config --vo=x11 --hwdec=auto-safe --aid=no --loop-file=inf \
-            --geometry=1920x1080+0+0 --no-border --really-quiet "$clip4k"; pid=$started ;;
-        orvella-1080) start "$orvella" --play "$clip" --appearance light; pid=$started ;;
-        orvella-1080-dark) start "$orvella" --play "$clip" --appearance dark; pid=$started ;;
-        orvella-4k) start "$orvella" --play "$clip4k" --appearance light; pid=$started ;;
-        orvella-4k-copy) start "$orvella" --play "$copy" --appearance light; pid=$started ;;
-        orvella-4k-copy-dark) start "$orvella" --play "$copy" --appearance dark; pid=$started ;;
-    esac
-    measure "$1" "$pid"
-    stop "$pid"
-}
+# BENCH_ROUNDS=0 runs the soak alone.
+if ((rounds > 0)); then
+    echo "Making the display-size copy of the 4K loop for 1920x1080 (idle priority, one thread)..."
+    copy_output="$("$copier" "$clip4k" "$XDG_DATA_HOME/Orvella" 1920x1080)"
+    copy_cpu="$(sed -n 's/^copy_cpu_seconds=//p' <<<"$copy_output")"
+    copy_wall="$(sed -n 's/^copy_wall_seconds=//p' <<<"$copy_output")"
+    copy="$(sed -n 's/^copy_path=//p' <<<"$copy_output")"
+    [ -f "$copy" ] || { echo "bench_playback: the copy was not made" >&2; exit 1; }
 
-configs=(decode-1080 mpv-1080 orvella-1080 orvella-1080-dark decode-4k mpv-4k orvella-4k orvella-4k-copy
-         orvella-4k-copy-dark)
-for ((round = 1; round <= rounds; round++)); do
-    echo "Round $round of $rounds (${#configs[@]} runs of ${seconds} s after ${warmup} s of start-up)..."
-    order=("${configs[@]}")
-    if ((round % 2 == 0)); then
-        order=()
-        for ((i = ${#configs[@]} - 1; i >= 0; i--)); do order+=("${configs[i]}"); done
-    fi
-    for config in "${order[@]}"; do run_config "$config"; done
-done
+    run_config() {
+        local pid
+        case "$1" in
+            decode-1080) start ffmpeg -hide_banner -loglevel error -re -stream_loop -1 -i "$clip" -f null -; pid=$started ;;
+            decode-4k) start ffmpeg -hide_banner -loglevel error -re -stream_loop -1 -i "$clip4k" -f null -; pid=$started ;;
+            mpv-1080) start mpv --no-config --vo=x11 --hwdec=auto-safe --aid=no --loop-file=inf \
+                --geometry=1920x1080+0+0 --no-border --really-quiet "$clip"; pid=$started ;;
+            mpv-4k) start mpv --no-config --vo=x11 --hwdec=auto-safe --aid=no --loop-file=inf \
+                --geometry=1920x1080+0+0 --no-border --really-quiet "$clip4k"; pid=$started ;;
+            orvella-1080) start "$orvella" --play "$clip" --appearance light; pid=$started ;;
+            orvella-1080-dark) start "$orvella" --play "$clip" --appearance dark; pid=$started ;;
+            orvella-4k) start "$orvella" --play "$clip4k" --appearance light; pid=$started ;;
+            orvella-4k-copy) start "$orvella" --play "$copy" --appearance light; pid=$started ;;
+            orvella-4k-copy-dark) start "$orvella" --play "$copy" --appearance dark; pid=$started ;;
+        esac
+        measure "$1" "$pid"
+        stop "$pid"
+    }
 
-# Covered: a normal window over the whole display; the player pauses.
-start "$orvella" --play "$clip"; pid=$started
-sleep "$warmup"
-start xmessage -geometry 1920x1080+0+0 "covering the wallpaper"; cover=$started
-sleep 1
-measure covered "$pid"
-stop "$cover"
-stop "$pid"
-
-# Displays: the one screen split into RandR monitors; Orvella plays on each.
-output="$(xrandr --query | awk '/ connected/ {print $1; exit}')"
-monitors() {
-    local i=0 geometry
-    for geometry in "$@"; do
-        local target=none
-        ((i == 0)) && target="$output"
-        xrandr --setmonitor "bench-$i" "$geometry" "$target" >/dev/null
-        i=$((i + 1))
+    configs=(decode-1080 mpv-1080 orvella-1080 orvella-1080-dark decode-4k mpv-4k orvella-4k orvella-4k-copy
+             orvella-4k-copy-dark)
+    for ((round = 1; round <= rounds; round++)); do
+        echo "Round $round of $rounds (${#configs[@]} runs of ${seconds} s after ${warmup} s of start-up)..."
+        order=("${configs[@]}")
+        if ((round % 2 == 0)); then
+            order=()
+            for ((i = ${#configs[@]} - 1; i >= 0; i--)); do order+=("${configs[i]}"); done
+        fi
+        for config in "${order[@]}"; do run_config "$config"; done
     done
-}
-clear_monitors() { for i in 0 1 2 3; do xrandr --delmonitor "bench-$i" >/dev/null 2>&1 || true; done; }
-declare -A display_rss
-for count in 1 2 4; do
-    clear_monitors
-    case $count in
-        2) monitors 960/254x1080/286+0+0 960/254x1080/286+960+0 ;;
-        4) monitors 960/254x540/143+0+0 960/254x540/143+960+0 960/254x540/143+0+540 960/254x540/143+960+540 ;;
-    esac
-    sleep 1
+
+    # Covered: a normal window over the whole display; the player pauses.
     start "$orvella" --play "$clip"; pid=$started
-    measure "displays-$count" "$pid"
+    sleep "$warmup"
+    start xmessage -geometry 1920x1080+0+0 "covering the wallpaper"; cover=$started
+    sleep 1
+    measure covered "$pid"
+    stop "$cover"
     stop "$pid"
-done
-clear_monitors
 
-median() { tr ' ' '\n' <<<"$1" | sed '/^$/d' | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-spread() { tr ' ' '\n' <<<"$1" | sed '/^$/d' | sort -n | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%.2f-%.2f", lo, hi }'; }
-declare -A cpu rss
-echo
-printf "%-26s %8s %13s %12s\n" "" "CPU-s" "(spread)" "peak RSS MB"
-for key in "${configs[@]}" covered displays-1 displays-2 displays-4; do
-    cpu[$key]=$(median "${cpu_runs[$key]}")
-    rss[$key]=$(median "${rss_runs[$key]}")
-    printf "%-26s %8.2f %13s %12.1f\n" "$key" "${cpu[$key]}" "($(spread "${cpu_runs[$key]}"))" "${rss[$key]}"
-done
+    # Displays: the one screen split into RandR monitors; Orvella plays on each.
+    output="$(xrandr --query | awk '/ connected/ {print $1; exit}')"
+    monitors() {
+        local i=0 geometry
+        for geometry in "$@"; do
+            local target=none
+            ((i == 0)) && target="$output"
+            xrandr --setmonitor "bench-$i" "$geometry" "$target" >/dev/null
+            i=$((i + 1))
+        done
+    }
+    clear_monitors() { for i in 0 1 2 3; do xrandr --delmonitor "bench-$i" >/dev/null 2>&1 || true; done; }
+    for count in 1 2 4; do
+        clear_monitors
+        case $count in
+            2) monitors 960/254x1080/286+0+0 960/254x1080/286+960+0 ;;
+            4) monitors 960/254x540/143+0+0 960/254x540/143+960+0 960/254x540/143+0+540 960/254x540/143+960+540 ;;
+        esac
+        sleep 1
+        start "$orvella" --play "$clip"; pid=$started
+        measure "displays-$count" "$pid"
+        stop "$pid"
+    done
+    clear_monitors
 
-echo
-echo "Display-size copy of the 4K loop (10 s) for 1920x1080: ${copy_cpu} CPU-s once (${copy_wall} s wall, idle priority)"
-awk -v o="${cpu[orvella-1080]}" -v d="${cpu[orvella-1080-dark]}" -v m="${cpu[mpv-1080]}" -v a="${cpu[decode-1080]}" \
-    -v k="${cpu[orvella-4k]}" -v c="${cpu[orvella-4k-copy]}" -v cd="${cpu[orvella-4k-copy-dark]}" \
-    -v cov="${cpu[covered]}" -v s="$seconds" -v once="$copy_cpu" \
-    -v r1="${rss[displays-1]}" -v r2="${rss[displays-2]}" -v r4="${rss[displays-4]}" -v rm="${rss[mpv-1080]}" 'BEGIN {
-    printf "1080p: Orvella / mpv defaults CPU %.2fx (target <= 0.6x), / decode alone %.2fx (target <= 1.3x)\n", o / m, o / a
-    printf "Dark / light: 1080p %.2fx, 4K copy %.2fx (target <= 1.05x)\n", d / o, cd / c
-    printf "4K source on the 1080p display: original %.2fx, from its copy %.2fx the 1080p figure (target <= 1.1x)\n", k / o, c / o
-    saved = (k - c) / s
-    if (saved > 0)
-        printf "The copy pays for itself after %.0f s of playback (%.2f CPU-s saved per second played)\n", once / saved, saved
-    printf "Covered: %.3f CPU-s per 20 s (target <= 0.05)\n", cov * 20 / s
-    printf "Peak RSS: 1 display %.1f MB (%.2fx mpv), 2 displays %.1f MB (+%.1f), 4 displays %.1f MB (+%.1f);", r1, r1 / rm, r2, r2 - r1, r4, r4 - r2
-    printf " per display %.2fx / %.2fx / %.2fx mpv (target <= 1.1x)\n", r1 / rm, r2 / 2 / rm, r4 / 4 / rm
-}'
+    median() { tr ' ' '\n' <<<"$1" | sed '/^$/d' | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+    spread() { tr ' ' '\n' <<<"$1" | sed '/^$/d' | sort -n | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%.2f-%.2f", lo, hi }'; }
+    declare -A cpu rss
+    echo
+    printf "%-26s %8s %13s %12s\n" "" "CPU-s" "(spread)" "peak RSS MB"
+    for key in "${configs[@]}" covered displays-1 displays-2 displays-4; do
+        cpu[$key]=$(median "${cpu_runs[$key]}")
+        rss[$key]=$(median "${rss_runs[$key]}")
+        printf "%-26s %8.2f %13s %12.1f\n" "$key" "${cpu[$key]}" "($(spread "${cpu_runs[$key]}"))" "${rss[$key]}"
+    done
+
+    echo
+    echo "Display-size copy of the 4K loop (10 s) for 1920x1080: ${copy_cpu} CPU-s once (${copy_wall} s wall, idle priority)"
+    awk -v o="${cpu[orvella-1080]}" -v d="${cpu[orvella-1080-dark]}" -v m="${cpu[mpv-1080]}" -v a="${cpu[decode-1080]}" \
+        -v k="${cpu[orvella-4k]}" -v c="${cpu[orvella-4k-copy]}" -v cd="${cpu[orvella-4k-copy-dark]}" \
+        -v cov="${cpu[covered]}" -v s="$seconds" -v once="$copy_cpu" \
+        -v r1="${rss[displays-1]}" -v r2="${rss[displays-2]}" -v r4="${rss[displays-4]}" -v rm="${rss[mpv-1080]}" 'BEGIN {
+        printf "1080p: Orvella / mpv defaults CPU %.2fx (target <= 0.6x), / decode alone %.2fx (target <= 1.3x)\n", o / m, o / a
+        printf "Dark / light: 1080p %.2fx, 4K copy %.2fx (target <= 1.05x)\n", d / o, cd / c
+        printf "4K source on the 1080p display: original %.2fx, from its copy %.2fx the 1080p figure (target <= 1.1x)\n", k / o, c / o
+        saved = (k - c) / s
+        if (saved > 0)
+            printf "The copy pays for itself after %.0f s of playback (%.2f CPU-s saved per second played)\n", once / saved, saved
+        printf "Covered: %.3f CPU-s per 20 s (target <= 0.05)\n", cov * 20 / s
+        printf "Peak RSS: 1 display %.1f MB (%.2fx mpv), 2 displays %.1f MB (+%.1f), 4 displays %.1f MB (+%.1f);", r1, r1 / rm, r2, r2 - r1, r4, r4 - r2
+        printf " per display %.2fx / %.2fx / %.2fx mpv (target <= 1.1x)\n", r1 / rm, r2 / 2 / rm, r4 / 4 / rm
+    }'
+fi
 
 if ((soak_minutes > 0)); then
     echo

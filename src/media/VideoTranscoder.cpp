@@ -101,7 +101,8 @@ private:
         encoder->color_range = decoder->color_range;
         if (output->oformat->flags & AVFMT_GLOBALHEADER)
             encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        encoder->thread_count = settings.encoderThreads;
+        if (settings.encoderThreads > 0)
+            encoder->thread_count = settings.encoderThreads;
         AVDictionary *options = nullptr;
         for (const auto &[key, value] : settings.encoderOptions)
             av_dict_set(&options, key.constData(), value.constData(), 0);

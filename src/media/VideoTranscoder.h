@@ -27,7 +27,8 @@ public:
         // The picture as shown (upright, square pixels). Empty keeps the
         // source's stored size and pixel aspect.
         QSize shownSize;
-        // Threads of the decoder and of the encoder; 0 lets each choose.
+        // Threads of the decoder (0: its own choice) and of the encoder (0:
+        // the library's default; x265 keeps its own pool whatever is set).
         int decoderThreads = 2;
         int encoderThreads = 0;
     };
