@@ -22,6 +22,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -45,6 +46,29 @@ QString run(const QString &program, const QStringList &arguments)
 QImage grabDesktop()
 {
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+}
+
+// Peak signal-to-noise ratio in dB over the red, green and blue of two
+// pictures of one size, the second scaled by `keep` (as a dim would).
+double psnr(const QImage &shown, const QImage &expected, double keep = 1.0)
+{
+    if (shown.size() != expected.size() || shown.isNull())
+        return 0;
+    double squares = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb a = shown.pixel(x, y);
+            const QRgb b = expected.pixel(x, y);
+            const int shownChannels[] = {qRed(a), qGreen(a), qBlue(a)};
+            const int expectedChannels[] = {qRed(b), qGreen(b), qBlue(b)};
+            for (int c = 0; c < 3; ++c) {
+                const double difference = shownChannels[c] - expectedChannels[c] * keep;
+                squares += difference * difference;
+            }
+        }
+    }
+    const double meanSquare = squares / (3.0 * shown.width() * shown.height());
+    return meanSquare <= 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / meanSquare);
 }
 
 // From the root down, every window that takes pointer input at its position.
@@ -123,6 +147,24 @@ private Q_SLOTS:
 
         services = makePlatform();
         screen = QGuiApplication::primaryScreen()->geometry();
+
+        // One still picture at the display's size, and FFmpeg's own exact
+        // conversion of it to RGB: what the wallpaper should show.
+        const QString size = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
+        QVERIFY(VideoFixtures::ffmpeg(
+            {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+             QStringLiteral("testsrc2=size=%1:rate=10:duration=0.1,loop=loop=-1:size=1").arg(size),
+             QStringLiteral("-t"), QStringLiteral("2"), QStringLiteral("-vf"),
+             QStringLiteral("scale=out_color_matrix=bt709:out_range=tv"), QStringLiteral("-colorspace"),
+             QStringLiteral("bt709"), QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-crf"),
+             QStringLiteral("12"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")},
+            path(QStringLiteral("still.mp4"))));
+        QVERIFY(VideoFixtures::ffmpeg(
+            {QStringLiteral("-i"), path(QStringLiteral("still.mp4")), QStringLiteral("-frames:v"), QStringLiteral("1"),
+             QStringLiteral("-vf"),
+             QStringLiteral("scale=in_color_matrix=bt709:in_range=tv:flags=bicubic+accurate_rnd+full_chroma_int"
+                            "+full_chroma_inp,format=rgb24")},
+            path(QStringLiteral("still.png"))));
     }
 
     void cleanup()
@@ -325,6 +367,24 @@ private Q_SLOTS:
 
         engine->setWallpaperAppearanceMode(AppAppearance::light);
         QTRY_VERIFY_WITH_TIMEOUT(near(1.0), changeBoundMs);
+    }
+
+    // The fast conversion stays faithful: a screenshot of a known frame
+    // against FFmpeg's exact conversion of it (about 33 dB for this pattern of
+    // hard colour edges; a wrong colour matrix or range scores 24 to 27 dB).
+    void pictureMatchesTheDecodedFrame()
+    {
+        const QImage expected(path(QStringLiteral("still.png")));
+        QCOMPARE(expected.size(), screen.size());
+        engine = makeEngine();
+        engine->setWallpaperAppearanceMode(AppAppearance::light);
+        WallpaperWindow *window = engine->windows().first();
+        window->play(path(QStringLiteral("still.mp4")), true, VideoRenderPattern::fill, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(mpvOf(window).currentTime() > 0.3, startBoundMs);
+        constexpr double bound = 31.0;
+        QTRY_VERIFY_WITH_TIMEOUT(psnr(grabDesktop(), expected) >= bound, changeBoundMs);
+        engine->setWallpaperAppearanceMode(AppAppearance::dark);
+        QTRY_VERIFY_WITH_TIMEOUT(psnr(grabDesktop(), expected, 0.65) >= bound, changeBoundMs);
     }
 
     void eachDisplayHasItsOwnWindowAndVisibility()
