@@ -41,7 +41,7 @@ bool headerDescribesVideo(const AVFormatContext *context)
 }
 } // namespace
 
-bool VideoInput::open(const QString &path, std::chrono::seconds limit, bool withDecoder, int decoderThreads)
+bool VideoInput::open(const QString &path, std::chrono::seconds limit, bool withDecoder)
 {
     quietLibraryLog();
     // Reading a FIFO, a device or a socket named like a video would block in

@@ -30,8 +30,7 @@ struct VideoInput
     // Decoder threads: one when several decodes run side by side anyway.
     int decoderThreads = 2;
 
-    // `decoderThreads` 0 lets the decoder choose.
-    bool open(const QString &path, std::chrono::seconds limit, bool withDecoder, int decoderThreads = 2);
+    bool open(const QString &path, std::chrono::seconds limit, bool withDecoder);
     // Clockwise degrees (0, 90, 180, 270) that turn the stored picture upright.
     int rotationDegrees() const;
     // Duration in seconds, when the container or the stream knows it.

@@ -57,7 +57,8 @@ private:
 
     bool openInput()
     {
-        if (!input.open(source, transcodeLimit, true, settings.decoderThreads))
+        input.decoderThreads = settings.decoderThreads;
+        if (!input.open(source, transcodeLimit, true))
             return failWith(input.error);
         return true;
     }
