@@ -15,6 +15,14 @@ WallpaperEngineAdapter::WallpaperEngineAdapter(WallpaperEngine &wallpaperEngine,
     , displays(displayList)
     , copies(copyCache)
 {
+    exhausted = QObject::connect(&engine, &WallpaperEngine::recoveryExhausted, &engine,
+                                 [this](const QString &screenKey, const QString &path) { copyWouldNotPlay(screenKey, path); });
+}
+
+WallpaperEngineAdapter::~WallpaperEngineAdapter()
+{
+    QObject::disconnect(exhausted);
+    QObject::disconnect(gaveUp);
 }
 
 bool WallpaperEngineAdapter::play(const QString &screenKey, const QString &videoPath, bool loop,
@@ -52,6 +60,19 @@ void WallpaperEngineAdapter::setOnVideoGaveUp(std::function<void(const QString &
 {
     QObject::disconnect(gaveUp);
     gaveUp = QObject::connect(&engine, &WallpaperEngine::videoGaveUp, &engine, std::move(callback));
+}
+
+// A display-size copy that will not play is no reason to give the video up:
+// the copy goes, and the original plays in its place.
+void WallpaperEngineAdapter::copyWouldNotPlay(const QString &screenKey, const QString &path)
+{
+    WallpaperWindow *window = engine.window(screenKey);
+    const QString source = requested.value(screenKey);
+    if (!window || source.isEmpty() || path == source)
+        return;
+    copies.discard(path);
+    window->consecutiveFailureCount = 0;
+    window->play(source, window->currentLoop(), window->currentPattern(), 0);
 }
 
 void WallpaperEngineAdapter::setOnScreensChanged(std::function<void()> callback)

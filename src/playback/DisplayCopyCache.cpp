@@ -187,6 +187,17 @@ void DisplayCopyCache::removeStaleCopies()
     }
 }
 
+void DisplayCopyCache::discard(const QString &copyPath)
+{
+    const QFileInfo info(copyPath);
+    if (QDir::cleanPath(info.absolutePath()) != cacheDirectory() || !parseEntry(info.fileName()))
+        return; // not one of ours
+    trace(QStringLiteral("Display copy failed to play, removed: ") + info.fileName() + QStringLiteral("; the original plays"));
+    failedEntries.insert(info.fileName());
+    QFile::remove(copyPath);
+    QFile::remove(copyPath + sourceSuffix);
+}
+
 // The smallest finished copy of this very source (same path, same
 // modification time) that covers the display.
 std::optional<QString> DisplayCopyCache::existingCopy(const QString &videoPath, qint64 modified,

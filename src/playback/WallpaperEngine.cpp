@@ -97,6 +97,8 @@ bool WallpaperEngine::rebuildWindows()
         };
         connect(created.get(), &WallpaperWindow::gaveUp, this,
                 [this, key = display.key] { Q_EMIT videoGaveUp(key); });
+        connect(created.get(), &WallpaperWindow::recoveryExhausted, this,
+                [this, key = display.key](const QString &path) { Q_EMIT recoveryExhausted(key, path); });
         WallpaperSurface *surface = &created->surface();
         connect(surface, &WallpaperSurface::desktopIconsHiddenChanged, this, [this, surface] {
             if (surface->hidesDesktopIcons())

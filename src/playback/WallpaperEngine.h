@@ -65,6 +65,8 @@ Q_SIGNALS:
     void desktopIconsHidden();
     // A window that plays once gave up on its video: the rotation treats that as its end.
     void videoGaveUp(const QString &screenKey);
+    // A window gave up on `path`, looping or not; a receiver may play another file there at once.
+    void recoveryExhausted(const QString &screenKey, const QString &path);
 
 private:
     Displays &displays;

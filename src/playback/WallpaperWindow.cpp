@@ -70,6 +70,7 @@ VideoGravity WallpaperWindow::gravityFor(VideoRenderPattern pattern)
 
 void WallpaperWindow::play(const QString &path, bool loop, VideoRenderPattern pattern, double startOffsetPercent)
 {
+    ++playSerial;
     currentPath = path;
     loopCurrent = loop;
     patternCurrent = pattern;
@@ -249,9 +250,15 @@ void WallpaperWindow::recover(const QString &reason)
     if (consecutiveFailureCount > maxRecoveryAttempts) {
         trace(prefix() + QStringLiteral("giving up recovery for ") + currentFileName() + QStringLiteral(" after ")
               + QString::number(maxRecoveryAttempts) + QStringLiteral(" attempts"));
+        if (consecutiveFailureCount != maxRecoveryAttempts + 1)
+            return;
+        const quint64 serial = playSerial;
+        Q_EMIT recoveryExhausted(currentPath);
+        if (serial != playSerial)
+            return; // another file plays in its place
         // Nothing would ever start the next video of a group that moves on
         // at each video's end: giving up counts as this video's end.
-        if (!loopCurrent && consecutiveFailureCount == maxRecoveryAttempts + 1) {
+        if (!loopCurrent) {
             endObserver = 0;
             trace(prefix() + QStringLiteral("treating ") + currentFileName() + QStringLiteral(" as ended"));
             Q_EMIT gaveUp();

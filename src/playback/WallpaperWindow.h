@@ -92,6 +92,9 @@ public:
     float dimOpacity() const { return dim; }
 
 Q_SIGNALS:
+    // Recovery gave up on `path`, looping or not (once per fresh start). A
+    // receiver may play another file at once; the video then has not ended.
+    void recoveryExhausted(const QString &path);
     // Recovery gave up on a video that plays once: as far as the rotation is
     // concerned, that video has ended (once per fresh start).
     void gaveUp();
@@ -118,6 +121,8 @@ private:
     VideoRenderPattern patternCurrent = VideoRenderPattern::fill;
     // The play-once item whose end is still awaited (the end observer).
     PlayerItemId endObserver = 0;
+    // Counts play() calls, so recovery can tell that a receiver started another.
+    quint64 playSerial = 0;
     double lastObservedTime = 0;
     QDateTime lastTimeChangeDate;
     bool darkAppearance = false;

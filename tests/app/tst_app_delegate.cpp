@@ -416,7 +416,8 @@ private Q_SLOTS:
 
     // A video far larger than its displays plays as it is at first, while a
     // copy covering the largest display (in device pixels) is made; the
-    // playing video is left alone, and the next play of it takes the copy.
+    // playing video is left alone, and the next play of it takes the copy;
+    // a copy that will not play gives way to the original.
     void oversizedVideoPlaysFromItsCopyNextTime()
     {
         Launch launch({}, false, [](FakeDisplays &displays, const QString &folder) {
@@ -444,6 +445,29 @@ private Q_SLOTS:
         }
         for (const FakePlayer *player : launch.players())
             QCOMPARE(player->path, copy);
+
+        // A copy that will not play: the original takes over on that display,
+        // looping as before, and the copy goes.
+        const QString original = launch.folder + QStringLiteral("/big.mp4");
+        FakePlayer *first = launch.players().first();
+        const bool looping = first->loop;
+        for (int attempt = 0; attempt <= WallpaperWindow::maxRecoveryAttempts; ++attempt)
+            first->fail(QStringLiteral("broken"));
+        QCOMPARE(first->path, original);
+        QCOMPARE(first->loop, looping);
+        QVERIFY(!QFile::exists(copy));
+
+        // Nor is it made again: the next play of the video takes the original everywhere.
+        for (const qint64 index : {1, 0}) {
+            launch.root->configStore->update([index](PlaylistConfig &c) { c.currentIndex = index; });
+            launch.root->rotationTrigger->forceTick();
+        }
+        QCOMPARE(launch.playing(), both("big.mp4"));
+        for (const FakePlayer *player : launch.players())
+            QCOMPARE(player->path, original);
+        QVERIFY(QTest::qWaitFor([&] { return !launch.root->displayCopyCache->isBusy(); }, 120000));
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(!QFile::exists(copy));
     }
 
     void deliveredUrlsReachTheAccountLaterInOrder()

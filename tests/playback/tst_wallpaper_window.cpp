@@ -298,20 +298,63 @@ private Q_SLOTS:
         Rig rig;
         TraceRecorder traces;
         QSignalSpy spy(rig.window.get(), &WallpaperWindow::gaveUp);
+        QSignalSpy exhausted(rig.window.get(), &WallpaperWindow::recoveryExhausted);
         int ended = 0;
         rig.window->onEnded = [&] { ++ended; };
         rig.window->play(clip, loop, VideoRenderPattern::fill, 0);
         for (int i = 0; i < 3; ++i)
             rig.player->fail(QStringLiteral("no decoder"));
         QCOMPARE(spy.count(), 0);
+        QCOMPARE(exhausted.count(), 0);
         rig.player->fail(QStringLiteral("no decoder"));
         QCOMPARE(spy.count(), gaveUp);
+        QCOMPARE(exhausted.count(), 1);
+        QCOMPARE(exhausted.first().first().toString(), clip);
         QCOMPARE(traces.lines.contains(QStringLiteral("[WallpaperWindow 4242] treating clip.mp4 as ended")), gaveUp == 1);
         // Later triggers of the same video do not end it again, nor does a late end event.
         rig.player->stall();
         rig.player->finish();
         QCOMPARE(spy.count(), gaveUp);
+        QCOMPARE(exhausted.count(), 1);
         QCOMPARE(ended, 0);
+    }
+
+    // Whoever hears that recovery gave up may play another file in its place
+    // (an original for its broken copy): that file plays, with its own
+    // allowance of retries, and the first one has not ended.
+    void aFileStartedWhenRecoveryGivesUpTakesOver_data()
+    {
+        QTest::addColumn<bool>("loop");
+        QTest::newRow("plays once") << false;
+        QTest::newRow("loops") << true;
+    }
+    void aFileStartedWhenRecoveryGivesUpTakesOver()
+    {
+        QFETCH(bool, loop);
+        Rig rig;
+        const QString original = QStringLiteral("/videos/original.mp4");
+        QSignalSpy spy(rig.window.get(), &WallpaperWindow::gaveUp);
+        connect(rig.window.get(), &WallpaperWindow::recoveryExhausted, this, [&](const QString &path) {
+            if (path == original)
+                return;
+            rig.window->consecutiveFailureCount = 0;
+            rig.window->play(original, loop, VideoRenderPattern::fit, 0);
+        });
+        rig.window->play(clip, loop, VideoRenderPattern::fit, 0);
+        for (int i = 0; i <= WallpaperWindow::maxRecoveryAttempts; ++i)
+            rig.player->fail(QStringLiteral("broken"));
+        QCOMPARE(rig.player->path, original);
+        QCOMPARE(rig.player->loop, loop);
+        QCOMPARE(rig.window->currentURL(), original);
+        QCOMPARE(spy.count(), 0);
+
+        // The original is retried in its turn, and given up on as any video.
+        for (int i = 0; i < WallpaperWindow::maxRecoveryAttempts; ++i)
+            rig.player->fail(QStringLiteral("broken"));
+        QCOMPARE(rig.player->path, original);
+        QCOMPARE(spy.count(), 0);
+        rig.player->fail(QStringLiteral("broken"));
+        QCOMPARE(spy.count(), loop ? 0 : 1);
     }
 
     void failureWithoutMessageSaysUnknownError()
