@@ -68,9 +68,8 @@ void WallpaperEngineAdapter::copyWouldNotPlay(const QString &screenKey, const QS
 {
     WallpaperWindow *window = engine.window(screenKey);
     const QString source = requested.value(screenKey);
-    if (!window || source.isEmpty() || path == source)
+    if (!window || source.isEmpty() || path == source || !copies.discard(path))
         return;
-    copies.discard(path);
     window->consecutiveFailureCount = 0;
     window->play(source, window->currentLoop(), window->currentPattern(), 0);
 }

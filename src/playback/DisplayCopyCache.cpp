@@ -187,15 +187,16 @@ void DisplayCopyCache::removeStaleCopies()
     }
 }
 
-void DisplayCopyCache::discard(const QString &copyPath)
+bool DisplayCopyCache::discard(const QString &copyPath)
 {
     const QFileInfo info(copyPath);
     if (QDir::cleanPath(info.absolutePath()) != cacheDirectory() || !parseEntry(info.fileName()))
-        return; // not one of ours
+        return false;
     trace(QStringLiteral("Display copy failed to play, removed: ") + info.fileName() + QStringLiteral("; the original plays"));
     failedEntries.insert(info.fileName());
     QFile::remove(copyPath);
     QFile::remove(copyPath + sourceSuffix);
+    return true;
 }
 
 // The smallest finished copy of this very source (same path, same

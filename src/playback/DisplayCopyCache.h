@@ -58,7 +58,8 @@ public:
     // Removes the copies whose source is gone or has changed since.
     void removeStaleCopies();
     // A copy that would not play: it goes, and is not made again in this run.
-    void discard(const QString &copyPath);
+    // False when `copyPath` is not a copy in this cache.
+    bool discard(const QString &copyPath);
 
     // Stops the copies under way; no entry is left by them.
     void cancelAll();

@@ -208,6 +208,36 @@ private Q_SLOTS:
         QVERIFY(!rig.cache.isBusy());
     }
 
+    // A copy that would not play goes, with its note, and is not made again
+    // in this run; anything else handed to discard() is left alone.
+    void copyThatWouldNotPlayIsDiscarded()
+    {
+        Rig rig;
+        TraceRecorder trace;
+        const QString source = path(QStringLiteral("wide.mp4"));
+        const QString copy = rig.makeCopy(source, small);
+        QVERIFY(!copy.isEmpty());
+        const QStringList kept = rig.files();
+
+        const QString stray = rig.cache.cacheDirectory() + QStringLiteral("/notes.txt");
+        QFile strayFile(stray);
+        QVERIFY(strayFile.open(QIODevice::WriteOnly));
+        strayFile.close();
+        QVERIFY(!rig.cache.discard(source));
+        QVERIFY(!rig.cache.discard(stray));
+        QVERIFY(!rig.cache.discard(path(QStringLiteral("elsewhere/") + QFileInfo(copy).fileName())));
+        QVERIFY(QFile::exists(source));
+        QCOMPARE(rig.files(), QStringList{QStringLiteral("notes.txt")} + kept);
+
+        QVERIFY(rig.cache.discard(copy));
+        QCOMPARE(rig.files(), QStringList{QStringLiteral("notes.txt")});
+        QVERIFY(trace.contains(QStringLiteral("Display copy failed to play, removed: ") + QFileInfo(copy).fileName()));
+        QCOMPARE(rig.cache.fileToPlay(source, small), source);
+        QCoreApplication::processEvents();
+        QVERIFY(!rig.cache.isBusy());
+        QCOMPARE(rig.finished.size(), 1);
+    }
+
     void cancelledCopyLeavesNothing()
     {
         Rig rig;
