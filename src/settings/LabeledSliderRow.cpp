@@ -76,9 +76,15 @@ double LabeledSliderRow::valueAt(int position) const
     return std::clamp(minimum + position * step, minimum, maximum);
 }
 
+void LabeledSliderRow::setValueFormatter(ValueFormatter valueFormatter)
+{
+    formatter = std::move(valueFormatter);
+    showText(shownValue);
+}
+
 void LabeledSliderRow::showText(double value)
 {
-    number->setText(wholeNumberText(value, unitFormat));
+    number->setText(formatter ? formatter(value) : wholeNumberText(value, unitFormat));
 }
 
 } // namespace orvella

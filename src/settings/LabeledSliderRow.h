@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QSlider;
 
@@ -18,6 +20,11 @@ public:
     // `unitFormat` holds %1 for the whole number ("%1 min", "%1%").
     LabeledSliderRow(const QString &label, double minimum, double maximum, double step, const QString &unitFormat,
                      QWidget *parent = nullptr);
+
+    // Writes the value text itself instead of the unit format (a label
+    // whose unit changes with the value).
+    using ValueFormatter = std::function<QString(double value)>;
+    void setValueFormatter(ValueFormatter formatter);
 
     // Shows `value` (clamped, on the nearest step) without reporting a change.
     void setValue(double value);
@@ -43,6 +50,7 @@ private:
     double maximum;
     double step;
     QString unitFormat;
+    ValueFormatter formatter;
     double shownValue;
     QLabel *title;
     QSlider *bar;

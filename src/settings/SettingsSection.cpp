@@ -77,6 +77,9 @@ QColor SettingsSection::color(Tint tint)
     case Tint::indigo: return QColor(0x58, 0x56, 0xd6);
     case Tint::yellow: return QColor(0xff, 0xcc, 0x00);
     case Tint::gray: return QColor(0x8e, 0x8e, 0x93);
+    case Tint::cyan: return QColor(0x32, 0xad, 0xe6);
+    // Black on a dark window would vanish: a near-black that still reads on both.
+    case Tint::black: return QColor(0x3a, 0x3a, 0x3c);
     }
     return QColor(0x8e, 0x8e, 0x93);
 }

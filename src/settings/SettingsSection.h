@@ -17,7 +17,7 @@ class SettingsSection : public QWidget
     Q_OBJECT
 public:
     // The tints the panes use, as the system palette names them.
-    enum class Tint { blue, orange, green, purple, red, pink, teal, indigo, yellow, gray };
+    enum class Tint { blue, orange, green, purple, red, pink, teal, indigo, yellow, gray, cyan, black };
     static QColor color(Tint tint);
 
     SettingsSection(const QString &title, const QString &systemImage, Tint tint, QWidget *parent = nullptr);

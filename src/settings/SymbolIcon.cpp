@@ -184,6 +184,208 @@ const QHash<QString, Drawing> &drawings()
              arrowHead(p, QPointF(12, 7.6), 90, c);
              arrowHead(p, QPointF(12, 16.4), -90, c);
          }},
+        {QStringLiteral("play.fill"),
+         [](QPainter &p, const QPen &, const QColor &c) {
+             p.setBrush(c);
+             p.drawPath(triangle({7, 4.5}, {7, 19.5}, {19.5, 12}));
+         }},
+        {QStringLiteral("play.circle.fill"),
+         [](QPainter &p, const QPen &, const QColor &c) {
+             // The disc with the triangle cut out, so what is behind shows through.
+             QPainterPath disc;
+             disc.addEllipse(QPointF(12, 12), 10, 10);
+             p.fillPath(disc.subtracted(triangle({9.6, 7.4}, {9.6, 16.6}, {17, 12})), c);
+         }},
+        {QStringLiteral("trash"),
+         [](QPainter &p, const QPen &, const QColor &) {
+             p.drawLine(QPointF(3.5, 6), QPointF(20.5, 6));
+             QPainterPath handle(QPointF(9, 6));
+             handle.lineTo(9, 3.5);
+             handle.lineTo(15, 3.5);
+             handle.lineTo(15, 6);
+             p.drawPath(handle);
+             QPainterPath can(QPointF(5.5, 6));
+             can.lineTo(6.8, 19.2);
+             can.quadTo(7, 21, 8.8, 21);
+             can.lineTo(15.2, 21);
+             can.quadTo(17, 21, 17.2, 19.2);
+             can.lineTo(18.5, 6);
+             p.drawPath(can);
+             p.drawLine(QPointF(10, 10), QPointF(10, 17));
+             p.drawLine(QPointF(14, 10), QPointF(14, 17));
+         }},
+        {QStringLiteral("eye"),
+         [](QPainter &p, const QPen &, const QColor &c) {
+             QPainterPath almond(QPointF(2, 12));
+             almond.cubicTo(6, 4.5, 18, 4.5, 22, 12);
+             almond.cubicTo(18, 19.5, 6, 19.5, 2, 12);
+             p.drawPath(almond);
+             p.drawEllipse(QPointF(12, 12), 3.6, 3.6);
+             p.setBrush(c);
+             p.drawEllipse(QPointF(12, 12), 1.2, 1.2);
+         }},
+        {QStringLiteral("rectangle.on.rectangle"),
+         [](QPainter &p, const QPen &, const QColor &) {
+             QPainterPath back(QPointF(7, 6.5));
+             back.lineTo(7, 5.5);
+             back.quadTo(7, 3.5, 9, 3.5);
+             back.lineTo(19.5, 3.5);
+             back.quadTo(21.5, 3.5, 21.5, 5.5);
+             back.lineTo(21.5, 13);
+             back.quadTo(21.5, 15, 19.5, 15);
+             back.lineTo(18, 15);
+             p.drawPath(back);
+             p.drawPath(roundedRect(2.5, 8.5, 15, 12, 2));
+         }},
+        {QStringLiteral("paintpalette"),
+         [](QPainter &p, const QPen &, const QColor &c) {
+             QPainterPath palette(QPointF(12, 2.5));
+             palette.cubicTo(4, 2.5, 1.5, 9, 2.5, 14);
+             palette.cubicTo(3.5, 19.5, 9, 22, 13, 21.3);
+             palette.cubicTo(15.5, 20.8, 15, 18.5, 14, 17.3);
+             palette.cubicTo(13, 16, 13.8, 14, 15.8, 14.2);
+             palette.cubicTo(19, 14.5, 21.8, 13.5, 21.5, 10);
+             palette.cubicTo(21, 5.5, 17, 2.5, 12, 2.5);
+             p.drawPath(palette);
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             for (const QPointF dot : {QPointF(7, 12), QPointF(8.5, 7.5), QPointF(13, 6.3), QPointF(17, 8.8)})
+                 p.drawEllipse(dot, 1.5, 1.5);
+         }},
+        {QStringLiteral("circle.lefthalf.filled"),
+         [](QPainter &p, const QPen &, const QColor &c) {
+             p.drawEllipse(QPointF(12, 12), 9.5, 9.5);
+             QPainterPath half(QPointF(12, 2.5));
+             half.arcTo(QRectF(2.5, 2.5, 19, 19), 90, 180);
+             half.closeSubpath();
+             p.fillPath(half, c);
+         }},
+        {QStringLiteral("hand.raised"),
+         [](QPainter &p, const QPen &, const QColor &) {
+             QPainterPath hand(QPointF(7.5, 13));
+             hand.lineTo(7.5, 6);
+             hand.quadTo(7.5, 4.5, 9, 4.5);
+             hand.quadTo(10.5, 4.5, 10.5, 6);
+             hand.lineTo(10.5, 11);
+             hand.lineTo(10.5, 4);
+             hand.quadTo(10.5, 2.5, 12, 2.5);
+             hand.quadTo(13.5, 2.5, 13.5, 4);
+             hand.lineTo(13.5, 11);
+             hand.lineTo(13.5, 5);
+             hand.quadTo(13.5, 3.5, 15, 3.5);
+             hand.quadTo(16.5, 3.5, 16.5, 5);
+             hand.lineTo(16.5, 12);
+             hand.lineTo(16.5, 8);
+             hand.quadTo(16.5, 6.5, 18, 6.5);
+             hand.quadTo(19.5, 6.5, 19.5, 8);
+             hand.lineTo(19.5, 14.5);
+             hand.cubicTo(19.5, 19, 16.5, 21.5, 13, 21.5);
+             hand.cubicTo(10, 21.5, 8.5, 20, 6.5, 17);
+             hand.lineTo(4.2, 13.5);
+             hand.quadTo(3.5, 12, 4.8, 11.4);
+             hand.quadTo(6.2, 10.9, 7.5, 13);
+             p.drawPath(hand);
+         }},
+        {QStringLiteral("power"),
+         [](QPainter &p, const QPen &, const QColor &) {
+             QPainterPath ring;
+             // Open at the top, where the stroke comes in.
+             ring.arcMoveTo(QRectF(3.5, 4, 17, 17), 120);
+             ring.arcTo(QRectF(3.5, 4, 17, 17), 120, 300);
+             p.drawPath(ring);
+             p.drawLine(QPointF(12, 2.5), QPointF(12, 11));
+         }},
+        {QStringLiteral("photo.on.rectangle"),
+         [](QPainter &p, const QPen &, const QColor &c) {
+             QPainterPath back(QPointF(6, 6));
+             back.lineTo(6, 5);
+             back.quadTo(6, 3, 8, 3);
+             back.lineTo(19.5, 3);
+             back.quadTo(21.5, 3, 21.5, 5);
+             back.lineTo(21.5, 13.5);
+             back.quadTo(21.5, 15.5, 19.5, 15.5);
+             back.lineTo(18.5, 15.5);
+             p.drawPath(back);
+             p.drawPath(roundedRect(2.5, 7.5, 16, 13, 2));
+             QPainterPath hills(QPointF(4.5, 18.5));
+             hills.lineTo(8.5, 14);
+             hills.lineTo(11.5, 16.5);
+             hills.lineTo(13.5, 15);
+             hills.lineTo(16.5, 18.5);
+             p.drawPath(hills);
+             p.setBrush(c);
+             p.drawEllipse(QPointF(13.5, 11), 1.2, 1.2);
+         }},
+        {QStringLiteral("lock.display"),
+         [](QPainter &p, const QPen &, const QColor &c) {
+             p.drawPath(roundedRect(2.5, 3.5, 19, 13, 2));
+             p.drawLine(QPointF(12, 16.5), QPointF(12, 20));
+             p.drawLine(QPointF(8, 20.5), QPointF(16, 20.5));
+             QPainterPath shackle(QPointF(10.2, 10));
+             shackle.lineTo(10.2, 8.5);
+             shackle.cubicTo(10.2, 6.3, 13.8, 6.3, 13.8, 8.5);
+             shackle.lineTo(13.8, 10);
+             p.drawPath(shackle);
+             p.save();
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawRoundedRect(QRectF(8.8, 9.6, 6.4, 4.6), 1, 1);
+             p.restore();
+         }},
+        {QStringLiteral("laptopcomputer"),
+         [](QPainter &p, const QPen &, const QColor &) {
+             p.drawPath(roundedRect(4.5, 5, 15, 10.5, 1.5));
+             QPainterPath base(QPointF(2, 18));
+             base.lineTo(22, 18);
+             base.quadTo(21.5, 19.5, 20, 19.5);
+             base.lineTo(4, 19.5);
+             base.quadTo(2.5, 19.5, 2, 18);
+             p.drawPath(base);
+         }},
+        {QStringLiteral("laptopcomputer.and.iphone"),
+         [](QPainter &p, const QPen &, const QColor &) {
+             p.drawPath(roundedRect(2.5, 5, 12.5, 9, 1.5));
+             p.drawLine(QPointF(1, 17), QPointF(15, 17));
+             p.drawPath(roundedRect(16.5, 7.5, 6, 12.5, 1.5));
+             p.drawLine(QPointF(18.5, 18), QPointF(20.5, 18));
+         }},
+        {QStringLiteral("globe"),
+         [](QPainter &p, const QPen &, const QColor &) {
+             p.drawEllipse(QPointF(12, 12), 9.5, 9.5);
+             p.drawEllipse(QPointF(12, 12), 4, 9.5);
+             p.drawLine(QPointF(2.5, 12), QPointF(21.5, 12));
+             QPainterPath upper(QPointF(4.3, 7));
+             upper.quadTo(12, 9, 19.7, 7);
+             QPainterPath lower(QPointF(4.3, 17));
+             lower.quadTo(12, 15, 19.7, 17);
+             p.drawPath(upper);
+             p.drawPath(lower);
+         }},
+        {QStringLiteral("checkmark.circle.fill"),
+         [](QPainter &p, const QPen &pen, const QColor &c) {
+             QPainterPath check(QPointF(7.3, 12.3));
+             check.lineTo(10.6, 15.6);
+             check.lineTo(16.8, 8.6);
+             QPainterPathStroker stroker(pen);
+             stroker.setWidth(2.4);
+             QPainterPath disc;
+             disc.addEllipse(QPointF(12, 12), 10, 10);
+             p.fillPath(disc.subtracted(stroker.createStroke(check)), c);
+         }},
+        {QStringLiteral("exclamationmark.triangle"),
+         [](QPainter &p, const QPen &, const QColor &c) {
+             QPainterPath warning(QPointF(12, 3));
+             warning.lineTo(21.5, 20);
+             warning.lineTo(2.5, 20);
+             warning.closeSubpath();
+             p.drawPath(warning);
+             p.drawLine(QPointF(12, 9), QPointF(12, 14));
+             p.save();
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawEllipse(QPointF(12, 17), 1.2, 1.2);
+             p.restore();
+         }},
         {QStringLiteral("chevron.right"),
          [](QPainter &p, const QPen &, const QColor &) {
              QPainterPath path(QPointF(9, 5));
@@ -211,6 +413,14 @@ const QHash<QString, QStringList> &themeTable()
         {QStringLiteral("arrow.triangle.2.circlepath"), {QStringLiteral("view-refresh")}},
         {QStringLiteral("rectangle.compress.vertical"), {QStringLiteral("zoom-fit-best")}},
         {QStringLiteral("chevron.right"), {QStringLiteral("go-next")}},
+        {QStringLiteral("play.fill"), {QStringLiteral("media-playback-start")}},
+        {QStringLiteral("trash"), {QStringLiteral("user-trash")}},
+        {QStringLiteral("eye"), {QStringLiteral("view-visible")}},
+        {QStringLiteral("paintpalette"), {QStringLiteral("preferences-desktop-color")}},
+        {QStringLiteral("power"), {QStringLiteral("system-shutdown")}},
+        {QStringLiteral("globe"), {QStringLiteral("applications-internet")}},
+        {QStringLiteral("laptopcomputer"), {QStringLiteral("computer-laptop"), QStringLiteral("computer")}},
+        {QStringLiteral("lock.display"), {QStringLiteral("system-lock-screen")}},
     };
     return table;
 }
