@@ -177,8 +177,7 @@ QCoro::Task<> AuthManager::exchange(QString code, QString verifier)
     setPhase(AuthPhase::signedIn);
     setErrorMessage(std::nullopt);
     startRefreshTimer();
-    if (onSignedIn)
-        onSignedIn();
+    Q_EMIT onSignedIn();
     co_await refreshProfile();
 }
 

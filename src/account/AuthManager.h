@@ -11,7 +11,6 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <functional>
 #include <optional>
 
 namespace orvella {
@@ -63,9 +62,6 @@ public:
     const std::optional<PendingSignIn> &pending() const { return pending_; }
     bool hasRefreshTimer() const { return refreshTimer.isActive(); }
 
-    // Brings the settings window to the front after a sign-in.
-    std::function<void()> onSignedIn;
-
     QCoro::Task<> restoreSession();
     void startSignIn();
     void cancelSignIn();
@@ -77,6 +73,8 @@ public:
     // The hourly check of the access token's expiry (the timer's action).
     QCoro::Task<> checkTokenExpiry();
 
+    // The web site the sign-in page is on.
+    QUrl webSiteBaseUrl() const { return services.webSiteBaseUrl; }
     // The sign-in page for a challenge and state.
     QUrl signInPageUrl(const QString &challenge, const QString &state) const;
 
@@ -87,6 +85,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // A sign-in completed: the settings window comes to the front.
+    void onSignedIn();
 
 private:
     QCoro::Task<> exchange(QString code, QString verifier);

@@ -6,6 +6,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 
 namespace orvella {
 
@@ -49,9 +50,13 @@ QCoro::Task<> SupportTicketModel::sendTicket()
     QJsonObject body{{QStringLiteral("message"), message_.trimmed()}};
     if (!withAccount)
         body.insert(QStringLiteral("email"), email_.trimmed());
+    // The form belongs to the support pane, which may be closed before the answer comes.
+    const QPointer<SupportTicketModel> self(this);
     const APIResult<QByteArray> answer = co_await api.send(HttpMethod::POST, QStringLiteral("/support/tickets"),
                                                            QJsonDocument(body).toJson(QJsonDocument::Compact),
                                                            withAccount);
+    if (!self)
+        co_return;
     if (answer.ok()) {
         message_.clear();
         didSend_ = true;

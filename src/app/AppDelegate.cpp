@@ -25,6 +25,7 @@
 #include "shell/LaunchAtLogin.h"
 #include "shell/UpdaterController.h"
 #include "settings/SettingsContext.h"
+#include "settings/SettingsNavigator.h"
 #include "settings/SettingsWindow.h"
 #include "sync/LockScreenSync.h"
 
@@ -121,11 +122,26 @@ void AppDelegate::applicationDidFinishLaunching()
     WindowOpener &opener = *root.settingsWindowOpener;
     opener.disconnect(this);
     opener.setWindowFactory([this]() -> QWidget * {
-        auto *window = new SettingsWindow(
-            SettingsContext{*state, *root.configStore, *root.rotationTrigger, *root.platform->fileDialogs},
-            *root.settingsNavigator);
+        auto *window = new SettingsWindow(SettingsContext{.state = *state,
+                                                          .configStore = *root.configStore,
+                                                          .rotationTrigger = *root.rotationTrigger,
+                                                          .fileDialogs = *root.platform->fileDialogs,
+                                                          .authManager = *root.authManager,
+                                                          .apiClient = *root.apiClient,
+                                                          .userDefaults = *root.platform->userDefaults,
+                                                          .telemetryReporter = *root.telemetryReporter,
+                                                          .posterSync = *root.posterSync,
+                                                          .lockScreenSync = *root.lockScreenSync,
+                                                          .deviceIdentity = *root.deviceIdentity,
+                                                          .clock = *root.platform->clock},
+                                          *root.settingsNavigator);
         window->setWindowIcon(AppIcon::icon());
         return window;
+    });
+    // A finished sign-in brings the window forward at the account.
+    connect(root.authManager.get(), &AuthManager::onSignedIn, this, [this] {
+        root.settingsNavigator->setSelection(SidebarSection::profile);
+        root.settingsWindowOpener->show();
     });
     connect(&opener, &WindowOpener::onShow, this, [this] { state->startRefreshTimer(); });
     connect(&opener, &WindowOpener::onClose, this, [this] { state->stopRefreshTimer(); });

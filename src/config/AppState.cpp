@@ -340,8 +340,12 @@ void AppState::loadItemDetails(const LibraryVideoItem &item)
                                             if (!self)
                                                 return;
                                             self->loadingThumbnails.remove(url);
-                                            if (image)
+                                            if (image) {
                                                 self->storeThumbnail(url, *image);
+                                            } else if (const int at = self->rowOf(url); at >= 0) {
+                                                // The grid stops waiting for it.
+                                                Q_EMIT self->libraryItemChanged(at);
+                                            }
                                         });
             });
         }

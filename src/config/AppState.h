@@ -194,6 +194,9 @@ public:
     // Loads the item's still (from the cache, else made) and its running
     // time, once: nothing when it has a still or a load of it is running.
     void loadItemDetails(const LibraryVideoItem &item);
+    // Whether the still of the video is being made now. One that was asked
+    // for and is neither here nor being made could not be made.
+    bool isLoadingThumbnail(const QUrl &url) const { return loadingThumbnails.contains(url); }
 
     // While the settings window is open the derived values are refreshed
     // every three seconds. Starting refreshes once and starts the timer,
@@ -219,7 +222,8 @@ Q_SIGNALS:
     void breakReminderChanged();
     // Items came, went or moved.
     void libraryItemsChanged();
-    // The item at `row` got its still or its running time.
+    // The item at `row` got its still or its running time, or its still
+    // could not be made.
     void libraryItemChanged(int row);
     // appearanceMode, wallpaperAppearanceMode.
     void appearanceChanged();

@@ -1,9 +1,13 @@
 #include "settings/ContentView.h"
 
 #include "platform/Trace.h"
+#include "settings/BreakReminderSettingsView.h"
 #include "settings/DisplaysSettingsView.h"
+#include "settings/LibrarySettingsView.h"
 #include "settings/PlaceholderPane.h"
 #include "settings/PlaylistSettingsView.h"
+#include "settings/ProfileSettingsView.h"
+#include "settings/SupportSettingsView.h"
 #include "settings/SettingsContext.h"
 #include "settings/SettingsNavigator.h"
 #include "settings/SymbolIcon.h"
@@ -145,12 +149,16 @@ QWidget *ContentView::makePane(SidebarSection section)
     switch (section) {
     case SidebarSection::playlist:
         return new PlaylistSettingsView(context, detail);
+    case SidebarSection::library:
+        return new LibrarySettingsView(context, detail);
     case SidebarSection::displays:
         return new DisplaysSettingsView(context, detail);
-    case SidebarSection::library:
     case SidebarSection::breakReminder:
+        return new BreakReminderSettingsView(context, detail);
     case SidebarSection::profile:
+        return new ProfileSettingsView(context, detail);
     case SidebarSection::support:
+        return new SupportSettingsView(context, detail);
     case SidebarSection::advanced:
     case SidebarSection::about:
         break;

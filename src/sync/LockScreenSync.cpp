@@ -176,6 +176,15 @@ QString LockScreenSync::statusText(bool lockScreenEnabled, bool posterSyncEnable
     return tr("This desktop's lock screen cannot show the wallpaper");
 }
 
+QString LockScreenSync::restoreStatusText(bool restored) const
+{
+    if (!restored)
+        return tr("Nothing to restore");
+    if (!system.locations().aerialsDirectory.isEmpty())
+        return tr("Restored original Aerial");
+    return tr("Restored original lock screen picture");
+}
+
 std::optional<QString> LockScreenSync::findAerialSlot() const
 {
     const QString folder = system.locations().aerialsDirectory;

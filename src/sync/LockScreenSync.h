@@ -52,6 +52,9 @@ public:
     // The lock screen status text for the settings: what really happens on
     // this desktop's lock screen, with the two toggles as they stand.
     QString statusText(bool lockScreenEnabled, bool posterSyncEnabled) const;
+    // What the settings say after a restore: the system's aerial video where
+    // there is one, else the desktop's lock screen picture, was put back.
+    QString restoreStatusText(bool restored) const;
 
     QString stateFilePath() const;
     QString stillPictureStateFilePath() const;

@@ -24,7 +24,7 @@ struct SignInRig : AccountRig
         , auth(AuthManager::Services{api, refresher, keychain, defaults, clock, browser, backend.baseUrl(),
                                      QStringLiteral("Ada\u2019s C++ & Co")})
     {
-        auth.onSignedIn = [this] { ++broughtToFront; };
+        QObject::connect(&auth, &AuthManager::onSignedIn, [this] { ++broughtToFront; });
     }
 
     // What the browser would do with the page it was given: follow the sign-in
