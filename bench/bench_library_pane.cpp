@@ -16,6 +16,10 @@
 //   - cold scroll: then scrolled on through the first rows at a reading pace
 //     while stills keep being made.
 // The same lateness with nothing to do shows what the machine itself adds.
+// On a busy machine the lateness also holds the time the main thread waited
+// for a core, so each setting also reports the longest single event the main
+// thread handled, in wall time and in the thread's own CPU time: the CPU time
+// is what Orvella's code held the thread for, whatever the machine's load.
 //
 // Clips: ten distinct 1280x720 H.264 clips of 4 s, each linked 50 times.
 // Runs on the offscreen platform, in its own temporary home.
@@ -57,6 +61,8 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -281,6 +287,49 @@ void runFor(int ms)
     loop.exec();
 }
 
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+// Times every event the main thread handles from its event loop: the longest
+// in wall time and in the thread's CPU time.
+class TimedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (depth++ > 0) {
+            const bool handled = QApplication::notify(receiver, event);
+            --depth;
+            return handled;
+        }
+        QElapsedTimer wall;
+        wall.start();
+        const double cpuBefore = threadCpuMs();
+        const bool handled = QApplication::notify(receiver, event);
+        const double cpu = threadCpuMs() - cpuBefore;
+        const double ms = double(wall.nsecsElapsed()) / 1e6;
+        longestWall = std::max(longestWall, ms);
+        longestCpu = std::max(longestCpu, cpu);
+        --depth;
+        return handled;
+    }
+    void resetLongest() { longestWall = longestCpu = 0; }
+
+    double longestWall = 0;
+    double longestCpu = 0;
+
+private:
+    int depth = 0;
+};
+
+TimedApplication *timedApp = nullptr;
+
 // Runs the event loop until `done` or `boundMs` pass; false on the bound.
 template <typename Done>
 bool runUntil(Done done, int boundMs)
@@ -337,10 +386,14 @@ double loadAverage()
     return file.readAll().split(' ').value(0).toDouble();
 }
 
-void latencyLine(const char *what, const LatencyProbe &probe)
+void latencyLine(const char *what, LatencyProbe &probe)
 {
-    std::printf("  %-40s longest %6.1f ms  p99 %5.1f ms  ticks over 50 ms: %zu\n", what, probe.worst(),
+    std::printf("  %-40s event loop late: longest %6.1f ms, p99 %5.1f ms, %zu times over 50 ms\n", what, probe.worst(),
                 probe.percentile(0.99), probe.over(50));
+    std::printf("  %-40s longest event: %6.1f ms wall, %5.1f ms CPU of the main thread\n", "", timedApp->longestWall,
+                timedApp->longestCpu);
+    probe.reset();
+    timedApp->resetLongest();
 }
 
 // Scrolls the grid by `step` pixels every `everyMs` until the end or
@@ -362,7 +415,8 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("HOME", dir.path().toLocal8Bit());
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
+    timedApp = &app;
 
     // ORVELLA_BENCH_CLIPS: a folder where the clips are kept between runs.
     const QString kept = qEnvironmentVariable("ORVELLA_BENCH_CLIPS");
@@ -384,6 +438,7 @@ int main(int argc, char **argv)
                 distinctClips, paneSize.width(), paneSize.height(), loadAverage());
 
     LatencyProbe probe;
+    app.resetLongest();
     runFor(1000);
     std::printf("the machine alone (idle event loop, 1 s):\n");
     latencyLine("idle", probe);
@@ -442,6 +497,7 @@ int main(int argc, char **argv)
         pane.show();
         runUntil([&] { return allVisibleHaveStills(pane); }, 30000);
         probe.reset();
+        app.resetLongest();
         QElapsedTimer clock;
         clock.start();
         // A quick flick: 120 pixels every 16 ms, top to bottom.
@@ -458,6 +514,7 @@ int main(int argc, char **argv)
         const QString coldHome = dir.filePath(QStringLiteral("cold"));
         Application cold(coldHome, folder);
         probe.reset();
+        app.resetLongest();
         QElapsedTimer clock;
         clock.start();
         LibrarySettingsView pane(cold.context());
@@ -471,7 +528,6 @@ int main(int argc, char **argv)
         std::printf("  %-40s %6.0f ms for %lld cells\n", "every still on screen made", double(clock.nsecsElapsed()) / 1e6,
                     qlonglong(pane.grid()->visibleRows().size()));
         latencyLine("while they arrive", probe);
-        probe.reset();
         clock.restart();
         // Reading pace: a row about every 300 ms through the first 120 videos.
         const int rowHeight = pane.grid()->gridSize().height();
