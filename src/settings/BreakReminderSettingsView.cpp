@@ -48,7 +48,7 @@ BreakReminderSettingsView::BreakReminderSettingsView(const SettingsContext &sett
                                            SettingsSection::Tint::orange, this);
     longSwitch = new ToggleSwitch(tr("Enable Long Breaks"), longBreaks);
     longInterval = new LabeledSliderRow(tr("Every"), 5, 120, 5, tr("%1 min"), longBreaks);
-    longDuration = new LabeledSliderRow(tr("Break for"), 30, 900, 30, {}, longBreaks);
+    longDuration = new LabeledSliderRow(tr("Break for"), 30, 900, 30, tr("%1 sec"), longBreaks);
     longDuration->setValueFormatter(&BreakReminderSettingsView::longBreakDurationText);
     longBreaks->addWidget(longSwitch);
     longBreaks->addWidget(longInterval);

@@ -36,8 +36,8 @@ LibrarySettingsView::LibrarySettingsView(const SettingsContext &settingsContext,
     folder->setForegroundRole(QPalette::PlaceholderText);
     addButton = new QPushButton(tr("Add Videos\u2026"), this);
     chooseButton = new QPushButton(tr("Choose Folder\u2026"), this);
+    tools->setSpacing(8);
     tools->addWidget(folder, 1);
-    tools->addSpacing(8);
     tools->addWidget(addButton);
     tools->addWidget(chooseButton);
     column->addLayout(tools);
