@@ -38,8 +38,11 @@
 #include "platform/Displays.h"
 #include "platform/FileDialogs.h"
 #include "platform/LockScreenSystem.h"
+#include "platform/LoginItemService.h"
+#include "platform/PackageInstaller.h"
 #include "platform/Paths.h"
 #include "platform/ProcessRunner.h"
+#include "platform/SignatureVerifier.h"
 #include "platform/UserDefaults.h"
 #include "platform/WebBrowser.h"
 #include "platform/Workspace.h"
@@ -50,6 +53,9 @@
 #include "settings/LibraryGridView.h"
 #include "settings/LibrarySettingsView.h"
 #include "settings/SettingsContext.h"
+#include "shell/LaunchAtLogin.h"
+#include "shell/UpdaterController.h"
+#include "shell/UpdaterUserDriver.h"
 #include "sync/LockScreenSync.h"
 #include "sync/PosterSync.h"
 
@@ -121,7 +127,7 @@ class NoLockScreen final : public LockScreenSystem
 {
 public:
     LockScreenLocations locations() const override { return {}; }
-    bool hasStillPicture() const override { return false; }
+    LockScreenPicture picture() const override { return LockScreenPicture::none; }
     std::optional<QString> currentStillPicture() override { return std::nullopt; }
     bool setStillPicture(const QString &, QString &) override { return false; }
 };
@@ -175,6 +181,41 @@ public:
     void registerUrlScheme(const QString &) override {}
 };
 
+class NoLoginItems final : public LoginItemService
+{
+public:
+    LoginItemStatus status() const override { return LoginItemStatus::notRegistered; }
+    std::optional<QString> registerApp() override { return QStringLiteral("bench"); }
+    std::optional<QString> unregisterApp() override { return std::nullopt; }
+    QString programPath() const override { return {}; }
+};
+
+// Updates are off without a feed: nothing below is ever called.
+class NoSignatures final : public SignatureVerifier
+{
+public:
+    bool verifyEd25519(const QByteArray &, const QByteArray &, QByteArrayView) const override { return false; }
+};
+
+class NoInstaller final : public PackageInstaller
+{
+public:
+    void install(const QString &) override {}
+};
+
+class NoUpdateDialogs final : public UpdaterUserDriver
+{
+public:
+    void showCheckingForUpdates() override {}
+    void showUpdateFound(const Offer &) override {}
+    void showUpToDate(const QString &) override {}
+    void showDownloadProgress(qint64, qint64) override {}
+    void showInstalling() override {}
+    void showInstallerUnavailable(const QString &) override {}
+    void showError(const QString &) override {}
+    void dismissProgress() override {}
+};
+
 // Everything a settings pane is handed, over `home`, with the library's folder.
 struct Application
 {
@@ -202,6 +243,11 @@ struct Application
     TokenRefresher refresher;
     AuthManager auth;
     TelemetryReporter telemetry;
+    NoLoginItems loginItems;
+    LaunchAtLogin launchAtLogin;
+    NoSignatures signatures;
+    NoInstaller installer;
+    UpdaterController updates;
     std::unique_ptr<AppState> state;
 
     Application(const QString &home, const QString &folder)
@@ -217,6 +263,9 @@ struct Application
         , auth(AuthManager::Services{api, refresher, keychain, defaults, clock, browser,
                                      QUrl(QStringLiteral("https://orvella.example/")), QStringLiteral("bench")})
         , telemetry(api, defaults, clock, device)
+        , launchAtLogin(loginItems)
+        , updates(Updater::Services{defaults, clock, paths, signatures, installer}, Updater::Options{},
+                  std::make_unique<NoUpdateDialogs>())
     {
         config.update([&](PlaylistConfig &c) { c.folderPath = folder; });
         launch();
@@ -237,7 +286,9 @@ struct Application
                                .posterSync = posterSync,
                                .lockScreenSync = lockScreen,
                                .deviceIdentity = device,
-                               .clock = clock};
+                               .clock = clock,
+                               .launchAtLogin = launchAtLogin,
+                               .updaterController = updates};
     }
 };
 

@@ -133,7 +133,9 @@ void AppDelegate::applicationDidFinishLaunching()
                                                           .posterSync = *root.posterSync,
                                                           .lockScreenSync = *root.lockScreenSync,
                                                           .deviceIdentity = *root.deviceIdentity,
-                                                          .clock = *root.platform->clock},
+                                                          .clock = *root.platform->clock,
+                                                          .launchAtLogin = *root.launchAtLogin,
+                                                          .updaterController = *updaterController},
                                           *root.settingsNavigator);
         window->setWindowIcon(AppIcon::icon());
         return window;

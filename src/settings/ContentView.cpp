@@ -1,10 +1,12 @@
 #include "settings/ContentView.h"
 
 #include "platform/Trace.h"
+#include "settings/AboutSettingsView.h"
+#include "settings/AdvancedSettingsView.h"
+#include "settings/ApplicationInfo.h"
 #include "settings/BreakReminderSettingsView.h"
 #include "settings/DisplaysSettingsView.h"
 #include "settings/LibrarySettingsView.h"
-#include "settings/PlaceholderPane.h"
 #include "settings/PlaylistSettingsView.h"
 #include "settings/ProfileSettingsView.h"
 #include "settings/SupportSettingsView.h"
@@ -160,10 +162,11 @@ QWidget *ContentView::makePane(SidebarSection section)
     case SidebarSection::support:
         return new SupportSettingsView(context, detail);
     case SidebarSection::advanced:
+        return new AdvancedSettingsView(context, detail);
     case SidebarSection::about:
-        break;
+        return new AboutSettingsView(context, ApplicationInfo::ofThisBuild(), detail);
     }
-    return new PlaceholderPane(section, detail);
+    return new PlaylistSettingsView(context, detail);
 }
 
 } // namespace orvella

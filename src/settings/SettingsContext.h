@@ -9,10 +9,12 @@ class Clock;
 class ConfigStore;
 class DeviceIdentity;
 class FileDialogs;
+class LaunchAtLogin;
 class LockScreenSync;
 class PosterSync;
 class RotationTrigger;
 class TelemetryReporter;
+class UpdaterController;
 class UserDefaults;
 
 // What the panes of the settings window work with, handed down from the
@@ -36,6 +38,9 @@ struct SettingsContext
     // The operating system's name and version, for what the panes say about it.
     const DeviceIdentity &deviceIdentity;
     const Clock &clock;
+    // The login item and the software updates.
+    LaunchAtLogin &launchAtLogin;
+    UpdaterController &updaterController;
 };
 
 } // namespace orvella

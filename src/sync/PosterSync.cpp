@@ -207,23 +207,32 @@ QString PosterSync::restoreStatusText(bool restored)
     return restored ? tr("Restored original wallpaper") : tr("Nothing to restore");
 }
 
-bool PosterSync::restoreOriginals(QStringList *restoredDisplays)
+PosterSync::Originals PosterSync::takeOriginals()
 {
     const QHash<QString, QString> state = loadState();
+    Originals originals;
     if (state.isEmpty())
-        return false;
-    bool restored = false;
+        return originals;
     for (const Display &display : displays.displays()) {
-        DesktopPicture::PictureSet originals;
+        DesktopPicture::PictureSet pictures;
         for (auto it = state.cbegin(); it != state.cend(); ++it) {
             const auto [screenKey, place] = splitStateKey(it.key());
             if (screenKey == display.key && (it.value().isEmpty() || QFileInfo::exists(it.value())))
-                originals.insert(place, it.value());
+                pictures.insert(place, it.value());
         }
-        if (originals.isEmpty())
-            continue;
+        if (!pictures.isEmpty())
+            originals.append({display, pictures});
+    }
+    QFile::remove(stateFilePath());
+    return originals;
+}
+
+bool PosterSync::putBack(const Originals &originals, QStringList *restoredDisplays)
+{
+    bool restored = false;
+    for (const auto &[display, pictures] : originals) {
         QString error;
-        if (desktopPicture.restorePictures(display, originals, error)) {
+        if (desktopPicture.restorePictures(display, pictures, error)) {
             restored = true;
             if (restoredDisplays)
                 restoredDisplays->append(display.name);
@@ -231,8 +240,25 @@ bool PosterSync::restoreOriginals(QStringList *restoredDisplays)
             trace(QStringLiteral("restore setDesktopImageURL failed: ") + error);
         }
     }
-    QFile::remove(stateFilePath());
     return restored;
+}
+
+bool PosterSync::restoreOriginals(QStringList *restoredDisplays)
+{
+    return putBack(takeOriginals(), restoredDisplays);
+}
+
+void PosterSync::restoreOriginalsInBackground(std::function<void(bool restored)> completion)
+{
+    const Originals originals = takeOriginals();
+    QPointer<PosterSync> self(this);
+    workers->start([this, self, originals, completion = std::move(completion)] {
+        const bool restored = putBack(originals, nullptr);
+        QMetaObject::invokeMethod(this, [self, completion, restored] {
+            if (self && completion)
+                completion(restored);
+        }, Qt::QueuedConnection);
+    });
 }
 
 void PosterSync::waitForPosters()

@@ -1,10 +1,15 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include "platform/Display.h"
+
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -38,6 +43,12 @@ public:
     // remembered ones. True if at least one display got its picture back;
     // their names go to `restoredDisplays` when given.
     bool restoreOriginals(QStringList *restoredDisplays = nullptr);
+    // The same without holding this thread: the remembered originals are
+    // taken here, put back on a worker (each desktop's tool may take its
+    // time), and `completion` runs on this object's thread with the answer.
+    // The desktop picture backends keep no state between calls, so a worker
+    // may call them.
+    void restoreOriginalsInBackground(std::function<void(bool restored)> completion);
 
     // The desktop picture status texts the settings show: while the sync is
     // on or off, and after a restore.
@@ -69,6 +80,12 @@ Q_SIGNALS:
     void syncFinished(const QString &posterPath);
 
 private:
+    using Originals = QList<std::pair<Display, QMap<QString, QString>>>;
+    // The remembered originals of each connected display that still exist;
+    // the state is forgotten.
+    Originals takeOriginals();
+    bool putBack(const Originals &originals, QStringList *restoredDisplays);
+
     Displays &displays;
     DesktopPicture &desktopPicture;
     Paths &paths;

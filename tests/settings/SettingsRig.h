@@ -16,8 +16,12 @@
 #include "fakes/FakeDisplays.h"
 #include "fakes/FakeFileDialogs.h"
 #include "fakes/FakeLockScreenSystem.h"
+#include "fakes/FakeLoginItemService.h"
+#include "fakes/FakePackageInstaller.h"
 #include "fakes/FakePaths.h"
 #include "fakes/FakeProcessRunner.h"
+#include "fakes/FakeSignatureVerifier.h"
+#include "fakes/FakeUpdaterUserDriver.h"
 #include "fakes/FakeUserDefaults.h"
 #include "fakes/FakeWebBrowser.h"
 #include "fakes/FakeWorkspace.h"
@@ -25,6 +29,8 @@
 #include "playback/WallpaperAppearanceTrigger.h"
 #include "rotation/RotationTrigger.h"
 #include "settings/SettingsContext.h"
+#include "shell/LaunchAtLogin.h"
+#include "shell/UpdaterController.h"
 #include "sync/LockScreenSync.h"
 #include "sync/PosterSync.h"
 
@@ -73,6 +79,16 @@ struct SettingsRig
     AuthManager auth{AuthManager::Services{api, refresher, keychain, defaults, clock, browser,
                                            QUrl(QStringLiteral("https://orvella.example/")), device.deviceName()}};
     TelemetryReporter telemetry{api, defaults, clock, device};
+    FakeLoginItemService loginItems;
+    LaunchAtLogin launchAtLogin{loginItems};
+    // Updates from a feed nobody serves: checks can start, and end in an error.
+    FakeSignatureVerifier verifier;
+    FakePackageInstaller installer;
+    FakeUpdaterUserDriver *updateDialogs = new FakeUpdaterUserDriver;
+    UpdaterController updates{Updater::Services{defaults, clock, paths, verifier, installer},
+                              Updater::Options{QUrl(QStringLiteral("http://127.0.0.1:9/appcast.xml")),
+                                               QByteArray(32, 'k'), QStringLiteral("0.1.0")},
+                              std::unique_ptr<UpdaterUserDriver>(updateDialogs)};
     QString folder = paths.homeDir() + QStringLiteral("/LiveWallpapers");
     std::unique_ptr<AppState> state;
     QSignalSpy forcedTicks{&rotationTrigger, &RotationTrigger::forceTickRequested};
@@ -116,7 +132,9 @@ struct SettingsRig
                                .posterSync = posterSync,
                                .lockScreenSync = lockScreen,
                                .deviceIdentity = device,
-                               .clock = clock};
+                               .clock = clock,
+                               .launchAtLogin = launchAtLogin,
+                               .updaterController = updates};
     }
 
     // Signed in as a launch finds it: tokens the backend accepts, the
@@ -126,6 +144,8 @@ struct SettingsRig
         const auto [access, refresh] = backend.issueTokens();
         credentials.items.insert(QStringLiteral("com.halvbrook.orvella/session-token"), access.toUtf8());
         credentials.items.insert(QStringLiteral("com.halvbrook.orvella/refresh-token"), refresh.toUtf8());
+        // The marker a sign-in leaves, without which a launch leaves the store alone.
+        defaults.setValue(QStringLiteral("hasSavedSignIn"), true);
         QCoro::waitFor(auth.restoreSession());
         settleAccount();
     }
