@@ -14,6 +14,9 @@ LabeledSegmentedPicker::LabeledSegmentedPicker(const QString &label, QWidget *pa
     title = new QLabel(label, this);
     title->setFixedWidth(labelWidth);
     title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // A label longer than the column ("Wallpaper Theme" in a wide font) takes
+    // a second line rather than losing its end.
+    title->setWordWrap(true);
     picker = new SegmentedControl(this);
     picker->setAccessibleName(label);
     title->setBuddy(picker);
