@@ -12,6 +12,7 @@
 #include "sync/LockScreenSync.h"
 #include "sync/PosterSync.h"
 
+#include <QEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -165,6 +166,19 @@ void AdvancedSettingsView::refresh()
     posterStatus->setText(state.posterSyncStatus());
     lockStatus->setText(state.lockScreenStatus());
     showLoginItem();
+}
+
+void AdvancedSettingsView::showEvent(QShowEvent *event)
+{
+    SettingsPane::showEvent(event);
+    showLoginItem();
+}
+
+void AdvancedSettingsView::changeEvent(QEvent *event)
+{
+    SettingsPane::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        showLoginItem();
 }
 
 void AdvancedSettingsView::showLoginItem()

@@ -32,6 +32,13 @@ public:
     QLabel *lockScreenStatusLabel() const { return lockStatus; }
     QPushButton *restoreLockScreenButton() const { return restoreLockScreen; }
 
+protected:
+    // The login item can change outside Orvella (or from the tray) while the
+    // window stays open: it is read again whenever the pane shows or its
+    // window comes to the front.
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
 private:
     void refresh();
     void showLoginItem();

@@ -189,6 +189,18 @@ private Q_SLOTS:
         QCOMPARE(pane.view->launchAtLoginSwitch()->isChecked(), shown);
     }
 
+    void theLoginSwitchIsReadAgainWhenThePaneShowsAgain()
+    {
+        Pane pane;
+        QVERIFY(!pane.view->launchAtLoginSwitch()->isChecked());
+        // Registered elsewhere (the tray) while the window was hidden.
+        pane.view->hide();
+        pane.rig.loginItems.current = LoginItemStatus::enabled;
+        pane.view->show();
+        QVERIFY(pane.view->launchAtLoginSwitch()->isChecked());
+        QVERIFY(pane.rig.loginItems.calls.isEmpty());
+    }
+
     void theLoginSwitchRegistersAndShowsWhatTheSystemMadeOfIt()
     {
         Pane pane;
