@@ -43,6 +43,8 @@ public:
     // Asks for the details of the cells on screen; runs on its own after
     // scrolls, resizes and list changes, coalesced into one per event-loop turn.
     void requestVisibleDetails();
+    // Whether such a request waits for the event loop (tests settle on it).
+    bool hasScheduledRequest() const { return requestScheduled; }
 
     // Whether the progress indicators of cells on screen are turning.
     bool isSpinning() const { return spinner.isActive(); }

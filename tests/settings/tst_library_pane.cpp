@@ -44,8 +44,15 @@ struct Pane
         settle();
     }
 
-    // The grid asks for what came into view on the next turn of the event loop.
-    void settle() { QCoreApplication::processEvents(); }
+    // The grid asks for what came into view on a later turn of the event loop
+    // (when, depends on the order the window system's events come in).
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        for (int turn = 0; turn < 100 && grid()->hasScheduledRequest(); ++turn)
+            QCoreApplication::processEvents();
+        QVERIFY(!grid()->hasScheduledRequest());
+    }
 
     QString video(int n) const { return rig.folder + QStringLiteral("/clip%1.mp4").arg(n); }
     LibraryGridView *grid() const { return view->grid(); }
@@ -183,8 +190,11 @@ private Q_SLOTS:
         LibraryGridModel *model = pane.model();
         QCOMPARE(model->rowCount(), 2);
         QCOMPARE(model->item(0).filename, QStringLiteral("broken.mp4"));
-        QCOMPARE(model->stillState(1), LibraryGridModel::StillState::loading);
-        QVERIFY(pane.grid()->isSpinning());
+        // Until the still is made the cell spins (a quick machine may have it already).
+        if (model->stillState(1) != LibraryGridModel::StillState::shown) {
+            QCOMPARE(model->stillState(1), LibraryGridModel::StillState::loading);
+            QVERIFY(pane.grid()->isSpinning());
+        }
 
         QTRY_VERIFY_WITH_TIMEOUT(model->stillState(0) == LibraryGridModel::StillState::unavailable
                                      && model->stillState(1) == LibraryGridModel::StillState::shown
@@ -240,6 +250,9 @@ private Q_SLOTS:
     void hoveringThePictureDarkensItAndShowsTheButtons()
     {
         Pane pane(3);
+        // The first opening's try at the empty clip ends before its still
+        // turns up in the cache, as a generation of it would have left it.
+        QTRY_VERIFY_WITH_TIMEOUT(!pane.rig.state->isLoadingThumbnail(QUrl::fromLocalFile(pane.video(1))), ioBoundMs);
         pane.cacheStill(1, QColor(0xe0, 0xe0, 0xe0));
         pane.rig.state->refreshLibrary();
         pane.view.reset();
