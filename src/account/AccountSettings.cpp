@@ -1,24 +1,14 @@
 #include "account/AccountSettings.h"
 
+#include "platform/SecureUrl.h"
 #include "platform/Trace.h"
-
-#include <QHostAddress>
 
 namespace orvella::AccountSettings {
 
 bool isAcceptableBaseUrl(const QUrl &url)
 {
-    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return true;
-    if (scheme != QLatin1String("http"))
-        return false;
-    if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(url.host());
-    return !address.isNull() && address.isLoopback();
+    // Paths are appended to it: a query or fragment would swallow them.
+    return !url.hasQuery() && !url.hasFragment() && SecureUrl::isHttpsOrLoopback(url);
 }
 
 QUrl resolveBaseUrl(const QString &overrideText, const QString &builtIn, const char *settingName)

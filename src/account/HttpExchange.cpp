@@ -109,20 +109,8 @@ void HttpExchange::onReadyRead()
 {
     if (isFinished())
         return;
-    switch (parser.feed(socket->readAll())) {
-    case HttpResponseParser::State::complete:
-        end(Outcome::answered);
-        return;
-    case HttpResponseParser::State::malformed:
-        end(Outcome::notHttp, QStringLiteral("the answer is not HTTP"));
-        return;
-    case HttpResponseParser::State::tooLarge:
-        end(Outcome::tooLarge, QStringLiteral("the answer is larger than allowed"));
-        return;
-    case HttpResponseParser::State::needMore:
+    if (!endOn(parser.feed(socket->readAll())))
         progress();
-        return;
-    }
 }
 
 void HttpExchange::onDisconnected()
@@ -132,21 +120,27 @@ void HttpExchange::onDisconnected()
     onReadyRead(); // whatever arrived with the end
     if (isFinished())
         return;
-    switch (parser.finish()) {
-    case HttpResponseParser::State::complete:
-        end(Outcome::answered);
-        return;
-    case HttpResponseParser::State::malformed:
-        end(Outcome::notHttp, QStringLiteral("the answer is not HTTP"));
-        return;
-    case HttpResponseParser::State::tooLarge:
-        end(Outcome::tooLarge, QStringLiteral("the answer is larger than allowed"));
-        return;
-    case HttpResponseParser::State::needMore:
+    if (!endOn(parser.finish()))
         end(Outcome::noAnswer, parser.receivedAnything() ? QStringLiteral("the connection closed in the middle of the answer")
                                                          : QStringLiteral("the connection closed without an answer"));
-        return;
+}
+
+bool HttpExchange::endOn(HttpResponseParser::State state)
+{
+    switch (state) {
+    case HttpResponseParser::State::complete:
+        end(Outcome::answered);
+        return true;
+    case HttpResponseParser::State::malformed:
+        end(Outcome::notHttp, QStringLiteral("the answer is not HTTP"));
+        return true;
+    case HttpResponseParser::State::tooLarge:
+        end(Outcome::tooLarge, QStringLiteral("the answer is larger than allowed"));
+        return true;
+    case HttpResponseParser::State::needMore:
+        break;
     }
+    return false;
 }
 
 void HttpExchange::onError()

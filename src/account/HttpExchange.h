@@ -75,6 +75,8 @@ private:
     void onError();
     void onIdle();
     void progress();
+    // Ends the exchange on a parser state that settles it; false while more is due.
+    bool endOn(HttpResponseParser::State state);
     void end(Outcome outcome, const QString &why = {});
 
     Request request;

@@ -45,6 +45,20 @@ HttpResponseParser::State HttpResponseParser::finish()
     return current;
 }
 
+std::optional<HttpResponseParser::State> HttpResponseParser::takeCounted(Phase next)
+{
+    const qsizetype take = qsizetype(std::min<qint64>(remaining, buffer.size()));
+    if (take == 0)
+        return State::needMore;
+    if (!appendBody(buffer.left(take)))
+        return State::tooLarge;
+    buffer.remove(0, take);
+    remaining -= take;
+    if (remaining == 0)
+        phase = next;
+    return std::nullopt;
+}
+
 bool HttpResponseParser::takeLine(QByteArray &line)
 {
     const qsizetype end = buffer.indexOf('\n');
@@ -142,15 +156,8 @@ HttpResponseParser::State HttpResponseParser::step()
             continue;
         }
         case Phase::sizedBody: {
-            const qsizetype take = qsizetype(std::min<qint64>(remaining, buffer.size()));
-            if (take == 0)
-                return State::needMore;
-            if (!appendBody(buffer.left(take)))
-                return State::tooLarge;
-            buffer.remove(0, take);
-            remaining -= take;
-            if (remaining == 0)
-                phase = Phase::done;
+            if (const auto stop = takeCounted(Phase::done))
+                return *stop;
             continue;
         }
         case Phase::chunkSize: {
@@ -172,15 +179,8 @@ HttpResponseParser::State HttpResponseParser::step()
             continue;
         }
         case Phase::chunkData: {
-            const qsizetype take = qsizetype(std::min<qint64>(remaining, buffer.size()));
-            if (take == 0)
-                return State::needMore;
-            if (!appendBody(buffer.left(take)))
-                return State::tooLarge;
-            buffer.remove(0, take);
-            remaining -= take;
-            if (remaining == 0)
-                phase = Phase::chunkDataEnd;
+            if (const auto stop = takeCounted(Phase::chunkDataEnd))
+                return *stop;
             continue;
         }
         case Phase::chunkDataEnd: {

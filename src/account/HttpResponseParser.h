@@ -4,6 +4,8 @@
 #include <QList>
 #include <QPair>
 
+#include <optional>
+
 namespace orvella {
 
 // Reads one HTTP/1.x response from the bytes of a connection, as they come.
@@ -43,6 +45,10 @@ private:
     State step();
     bool parseHead(const QByteArray &head);
     bool appendBody(const QByteArray &bytes);
+    // Moves what is buffered of the `remaining` counted bytes (a sized body or
+    // a chunk) into the body and goes to `next` once all came; a state to
+    // return when it has to stop.
+    std::optional<State> takeCounted(Phase next);
     // One line ending in CRLF (or LF) from the front of the buffer, without it.
     bool takeLine(QByteArray &line);
 

@@ -1,24 +1,13 @@
 #include "shell/UpdateSettings.h"
 
+#include "platform/SecureUrl.h"
 #include "platform/Trace.h"
-
-#include <QHostAddress>
 
 namespace orvella::UpdateSettings {
 
 bool isAcceptableUrl(const QUrl &url)
 {
-    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return true;
-    if (scheme != QLatin1String("http"))
-        return false;
-    if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(url.host());
-    return !address.isNull() && address.isLoopback();
+    return SecureUrl::isHttpsOrLoopback(url);
 }
 
 QUrl resolveFeedUrl(const QString &overrideText, const QString &builtIn)
