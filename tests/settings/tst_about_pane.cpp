@@ -130,9 +130,14 @@ private Q_SLOTS:
         QVERIFY(!check->isEnabled());
         QTRY_VERIFY(check->isEnabled());
 
+        // The check against an address where nothing listens can end before a
+        // poll would see the button off: look at it as each change arrives.
+        bool seenOff = false;
+        QObject::connect(&pane.rig.updates, &UpdaterController::canCheckForUpdatesChanged, check,
+                         [&seenOff, check] { seenOff = seenOff || !check->isEnabled(); });
         QTest::mouseClick(check, Qt::LeftButton);
         QCOMPARE(pane.rig.updateDialogs->visible().value(0), QStringLiteral("checking"));
-        QTRY_VERIFY(!check->isEnabled());
+        QTRY_VERIFY(seenOff);
         // The feed is not served: the check ends, and the button comes back.
         QTRY_VERIFY_WITH_TIMEOUT(check->isEnabled(), 10000);
     }
