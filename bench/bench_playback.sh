@@ -5,6 +5,10 @@
 #     by Orvella (orvella --play, the real engine) in light and dark
 #     appearance; the 4K loop also from its display-size copy, which the
 #     copy cache makes first (its one-time cost and break-even time);
+#   - the floor of the X11 software path, taken apart: mpv with Orvella's
+#     decoder options and no video output (decoding inside mpv), and the mpv
+#     command line with Orvella's X11 options (adds the RGB conversion and
+#     the X server's copy of each frame);
 #   - Orvella while a normal window covers the display;
 #   - Orvella's peak RSS with one, two and four displays (RandR monitors);
 #   - with BENCH_SOAK_MINUTES > 0, RSS sampled every minute while one loop
@@ -12,7 +16,7 @@
 # Runs alternate (each round in the opposite order of the one before), so that
 # a change of load on a shared machine weighs on all alike; each figure is the
 # median over the rounds, with the spread beside it. CPU-seconds are those of
-# the player process plus Xvfb's.
+# the player process plus Xvfb's; Xvfb's own share is shown beside them.
 #   BENCH_SECONDS (default 20)  BENCH_ROUNDS (default 3; 0 for the soak alone)
 #   BENCH_SOAK_MINUTES (default 0)
 #   ORVELLA_BINARY (default: the build's orvella)
@@ -77,7 +81,7 @@ ticks="$(getconf CLK_TCK)"
 cpu_ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'; }
 kib() { awk -v key="$2:" '$1 == key {print $2}' "/proc/$1/status"; }
 
-declare -A cpu_runs rss_runs
+declare -A cpu_runs rss_runs xvfb_runs
 # measure KEY PID: waits out the start, then samples for $seconds.
 measure() {
     local key="$1" pid="$2" p0 x0 p1 x1 rss
@@ -87,6 +91,7 @@ measure() {
     p1=$(cpu_ticks "$pid"); x1=$(cpu_ticks "$xvfb")
     rss=$(kib "$pid" VmHWM)
     cpu_runs[$key]+="$(awk -v t=$(( (p1 - p0) + (x1 - x0) )) -v k="$ticks" 'BEGIN { printf "%.2f", t / k }') "
+    xvfb_runs[$key]+="$(awk -v t=$((x1 - x0)) -v k="$ticks" 'BEGIN { printf "%.2f", t / k }') "
     rss_runs[$key]+="$(awk -v r="$rss" 'BEGIN { printf "%.1f", r / 1024 }') "
 }
 # start COMMAND...: runs it in the background; its process id is left in $started.
@@ -111,6 +116,12 @@ if ((rounds > 0)); then
                 --geometry=1920x1080+0+0 --no-border --really-quiet "$clip"; pid=$started ;;
             mpv-4k) start mpv --no-config --vo=x11 --hwdec=auto-safe --aid=no --loop-file=inf \
                 --geometry=1920x1080+0+0 --no-border --really-quiet "$clip4k"; pid=$started ;;
+            # Orvella's own decoder and X11 options on the mpv command line.
+            mpv-1080-null) start mpv --no-config --vo=null --vd-lavc-threads=2 --aid=no --loop-file=inf \
+                --really-quiet "$clip"; pid=$started ;;
+            mpv-1080-fast) start mpv --no-config --vo=x11 --vd-lavc-threads=2 --sws-allow-zimg=no --sws-fast=yes \
+                --sws-scaler=bilinear --aid=no --loop-file=inf --geometry=1920x1080+0+0 --no-border --really-quiet \
+                "$clip"; pid=$started ;;
             orvella-1080) start "$orvella" --play "$clip" --appearance light; pid=$started ;;
             orvella-1080-dark) start "$orvella" --play "$clip" --appearance dark; pid=$started ;;
             orvella-4k) start "$orvella" --play "$clip4k" --appearance light; pid=$started ;;
@@ -121,8 +132,8 @@ if ((rounds > 0)); then
         stop "$pid"
     }
 
-    configs=(decode-1080 mpv-1080 orvella-1080 orvella-1080-dark decode-4k mpv-4k orvella-4k orvella-4k-copy
-             orvella-4k-copy-dark)
+    configs=(decode-1080 mpv-1080-null mpv-1080-fast mpv-1080 orvella-1080 orvella-1080-dark
+             decode-4k mpv-4k orvella-4k orvella-4k-copy orvella-4k-copy-dark)
     for ((round = 1; round <= rounds; round++)); do
         echo "Round $round of $rounds (${#configs[@]} runs of ${seconds} s after ${warmup} s of start-up)..."
         order=("${configs[@]}")
@@ -169,22 +180,25 @@ if ((rounds > 0)); then
 
     median() { tr ' ' '\n' <<<"$1" | sed '/^$/d' | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
     spread() { tr ' ' '\n' <<<"$1" | sed '/^$/d' | sort -n | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%.2f-%.2f", lo, hi }'; }
-    declare -A cpu rss
+    declare -A cpu rss xvfb_cpu
     echo
-    printf "%-26s %8s %13s %12s\n" "" "CPU-s" "(spread)" "peak RSS MB"
+    printf "%-26s %8s %13s %10s %12s\n" "" "CPU-s" "(spread)" "of it Xvfb" "peak RSS MB"
     for key in "${configs[@]}" covered displays-1 displays-2 displays-4; do
         cpu[$key]=$(median "${cpu_runs[$key]}")
         rss[$key]=$(median "${rss_runs[$key]}")
-        printf "%-26s %8.2f %13s %12.1f\n" "$key" "${cpu[$key]}" "($(spread "${cpu_runs[$key]}"))" "${rss[$key]}"
+        xvfb_cpu[$key]=$(median "${xvfb_runs[$key]}")
+        printf "%-26s %8.2f %13s %10.2f %12.1f\n" "$key" "${cpu[$key]}" "($(spread "${cpu_runs[$key]}"))" \
+            "${xvfb_cpu[$key]}" "${rss[$key]}"
     done
 
     echo
     echo "Display-size copy of the 4K loop (10 s) for 1920x1080: ${copy_cpu} CPU-s once (${copy_wall} s wall, idle priority)"
-    awk -v o="${cpu[orvella-1080]}" -v d="${cpu[orvella-1080-dark]}" -v m="${cpu[mpv-1080]}" -v a="${cpu[decode-1080]}" \
+    awk -v n="${cpu[mpv-1080-null]}" -v f="${cpu[mpv-1080-fast]}" -v o="${cpu[orvella-1080]}" -v d="${cpu[orvella-1080-dark]}" -v m="${cpu[mpv-1080]}" -v a="${cpu[decode-1080]}" \
         -v k="${cpu[orvella-4k]}" -v c="${cpu[orvella-4k-copy]}" -v cd="${cpu[orvella-4k-copy-dark]}" \
         -v cov="${cpu[covered]}" -v s="$seconds" -v once="$copy_cpu" \
         -v r1="${rss[displays-1]}" -v r2="${rss[displays-2]}" -v r4="${rss[displays-4]}" -v rm="${rss[mpv-1080]}" 'BEGIN {
         printf "1080p: Orvella / mpv defaults CPU %.2fx (target <= 0.6x), / decode alone %.2fx (target <= 1.3x)\n", o / m, o / a
+        printf "1080p floor of the X11 path: decoding inside mpv %.2fx decode alone; with the conversion and the X server'"'"'s copy %.2fx decode alone, %.2fx mpv defaults\n", n / a, f / a, f / m
         printf "Dark / light: 1080p %.2fx, 4K copy %.2fx (target <= 1.05x)\n", d / o, cd / c
         printf "4K source on the 1080p display: original %.2fx, from its copy %.2fx the 1080p figure (target <= 1.1x)\n", k / o, c / o
         saved = (k - c) / s
