@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Wallpaper playback cost on a private Xvfb display (1920x1080), all in one run:
-#   - 1080p30 and 4K30 H.264 loops, played by the mpv command line with its
+#   - 1080p30 and 4K30 H.264 loops (and a 1080p30 loop with film grain at
+#     12 Mbps, which decodes as dearly as camera footage), played by the mpv command line with its
 #     defaults (X11 output), decoded alone by ffmpeg (-re, to null), and played
 #     by Orvella (orvella --play, the real engine) in light and dark
 #     appearance; the 4K loop also from its display-size copy, which the
@@ -58,6 +59,9 @@ ffmpeg -hide_banner -loglevel error -y -f lavfi -i "testsrc2=size=1920x1080:rate
     -c:v libx264 -preset veryfast -pix_fmt yuv420p "$clip"
 ffmpeg -hide_banner -loglevel error -y -f lavfi -i "testsrc2=size=3840x2160:rate=30" -t 10 \
     -c:v libx264 -preset veryfast -pix_fmt yuv420p "$clip4k"
+clipgrain="$work/loop-1080p30-grain.mp4"
+ffmpeg -hide_banner -loglevel error -y -f lavfi -i "testsrc2=size=1920x1080:rate=30,noise=alls=12:allf=t+u" -t 10 \
+    -c:v libx264 -preset medium -b:v 12M -maxrate 15M -bufsize 20M -pix_fmt yuv420p "$clipgrain"
 
 # A display below :10, picked by Xvfb itself, so X shared memory stays in use.
 fifo="$work/display"
@@ -116,6 +120,11 @@ if ((rounds > 0)); then
                 --geometry=1920x1080+0+0 --no-border --really-quiet "$clip"; pid=$started ;;
             mpv-4k) start mpv --no-config --vo=x11 --hwdec=auto-safe --aid=no --loop-file=inf \
                 --geometry=1920x1080+0+0 --no-border --really-quiet "$clip4k"; pid=$started ;;
+            decode-1080-grain) start ffmpeg -hide_banner -loglevel error -re -stream_loop -1 -i "$clipgrain" -f null -
+                pid=$started ;;
+            mpv-1080-grain) start mpv --no-config --vo=x11 --hwdec=auto-safe --aid=no --loop-file=inf \
+                --geometry=1920x1080+0+0 --no-border --really-quiet "$clipgrain"; pid=$started ;;
+            orvella-1080-grain) start "$orvella" --play "$clipgrain" --appearance light; pid=$started ;;
             # Orvella's own decoder and X11 options on the mpv command line.
             mpv-1080-null) start mpv --no-config --vo=null --vd-lavc-threads=2 --aid=no --loop-file=inf \
                 --really-quiet "$clip"; pid=$started ;;
@@ -133,6 +142,7 @@ if ((rounds > 0)); then
     }
 
     configs=(decode-1080 mpv-1080-null mpv-1080-fast mpv-1080 orvella-1080 orvella-1080-dark
+             decode-1080-grain mpv-1080-grain orvella-1080-grain
              decode-4k mpv-4k orvella-4k orvella-4k-copy orvella-4k-copy-dark)
     for ((round = 1; round <= rounds; round++)); do
         echo "Round $round of $rounds (${#configs[@]} runs of ${seconds} s after ${warmup} s of start-up)..."
@@ -193,12 +203,16 @@ if ((rounds > 0)); then
 
     echo
     echo "Display-size copy of the 4K loop (10 s) for 1920x1080: ${copy_cpu} CPU-s once (${copy_wall} s wall, idle priority)"
-    awk -v n="${cpu[mpv-1080-null]}" -v f="${cpu[mpv-1080-fast]}" -v o="${cpu[orvella-1080]}" -v d="${cpu[orvella-1080-dark]}" -v m="${cpu[mpv-1080]}" -v a="${cpu[decode-1080]}" \
+    awk -v n="${cpu[mpv-1080-null]}" -v f="${cpu[mpv-1080-fast]}" -v ox="${xvfb_cpu[orvella-1080]}" \
+        -v mx="${xvfb_cpu[mpv-1080]}" -v og="${cpu[orvella-1080-grain]}" -v mg="${cpu[mpv-1080-grain]}" \
+        -v ag="${cpu[decode-1080-grain]}" -v o="${cpu[orvella-1080]}" -v d="${cpu[orvella-1080-dark]}" -v m="${cpu[mpv-1080]}" -v a="${cpu[decode-1080]}" \
         -v k="${cpu[orvella-4k]}" -v c="${cpu[orvella-4k-copy]}" -v cd="${cpu[orvella-4k-copy-dark]}" \
         -v cov="${cpu[covered]}" -v s="$seconds" -v once="$copy_cpu" \
         -v r1="${rss[displays-1]}" -v r2="${rss[displays-2]}" -v r4="${rss[displays-4]}" -v rm="${rss[mpv-1080]}" 'BEGIN {
         printf "1080p: Orvella / mpv defaults CPU %.2fx (target <= 0.6x), / decode alone %.2fx (target <= 1.3x)\n", o / m, o / a
         printf "1080p floor of the X11 path: decoding inside mpv %.2fx decode alone; with the conversion and the X server'"'"'s copy %.2fx decode alone, %.2fx mpv defaults\n", n / a, f / a, f / m
+        printf "1080p without Xvfb'"'"'s share (the player process alone): Orvella / mpv defaults %.2fx, / decode alone %.2fx\n", (o - ox) / (m - mx), (o - ox) / a
+        printf "1080p with grain: Orvella / mpv defaults %.2fx, / decode alone %.2fx\n", og / mg, og / ag
         printf "Dark / light: 1080p %.2fx, 4K copy %.2fx (target <= 1.05x)\n", d / o, cd / c
         printf "4K source on the 1080p display: original %.2fx, from its copy %.2fx the 1080p figure (target <= 1.1x)\n", k / o, c / o
         saved = (k - c) / s
